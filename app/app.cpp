@@ -1,0 +1,64 @@
+#include "app/app.h"
+
+#include "app/startup_directory.h"
+#include "board/board.h"
+#include "board/control_pass.h"
+#include "board/volume_strip.h"
+#include "persistence/board_files.h"
+#include "platform/platform.h"
+#include "slots/slot.h"
+
+namespace {
+
+constexpr int kIconResourceId = 101;
+
+void ConfigurePlatform() {
+  SetLogOutput(0);
+  SetWindowIcon(kIconResourceId);
+  SetWindowTitle("Zarbelle Ver1.0");
+  SetScreenMode(kScreenWidth, kScreenHeight, 32, 60);
+  SetBackgroundColour(255, 255, 255);
+  ChangeWindowMode(1);
+}
+
+}  // namespace
+
+void RunFrame(SoundBoard* board) {
+  ClearDrawTarget();
+  RunControlPass(board);
+  const int first = board->pageIndex * kSlotsPerPage;
+  for (int i = first; i < first + kSlotsPerPage; ++i) {
+    if (board->slots[i] != nullptr) DrawSlot(board->slots[i]);
+  }
+  if (board->pageIndex == kPageCount - 1) {
+    RunPage6VolumeStrip(board);
+  } else {
+    RunMainVolumeStrip(board);
+  }
+  PresentFrame();
+}
+
+int RunZarbelle() {
+  GetCurrentDirectoryA(kStartupDirectoryLength, startupDirectory);
+  ConfigurePlatform();
+  if (InitKit() == -1) return -1;
+  SetRunInBackground(1);
+
+  SoundBoard* board = CreateBoard();
+  if (board == nullptr) {
+    EndKit();
+    return -1;
+  }
+  InitBoard(board);
+  SetDrawTarget(kBackBuffer);
+
+  while (PumpMessages() == 0) {
+    if (IsKeyHeld(kKeyEscape) == 1) break;
+    RunFrame(board);
+  }
+
+  SaveBoardFiles(board);
+  DestroyBoard(board);
+  EndKit();
+  return 0;
+}

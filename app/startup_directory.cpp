@@ -1,0 +1,3 @@
+#include "app/startup_directory.h"
+
+char startupDirectory[kStartupDirectoryLength];

@@ -1,0 +1,114 @@
+#include "board/board.h"
+
+#include <cstdlib>
+
+#include "persistence/board_files.h"
+#include "slots/slot.h"
+
+SoundBoard* theBoard = nullptr;
+
+namespace {
+
+int LabelWidth(const SoundBoard* board, const char* text) {
+  return FormattedTextWidth(board->labelFont, "%s", text);
+}
+
+}  // namespace
+
+SoundBoard* CreateBoard() {
+  SoundBoard* board = static_cast<SoundBoard*>(std::calloc(1, sizeof(SoundBoard)));
+  if (board == nullptr) return nullptr;
+  board->mainVolume = 50.0f;
+  board->page6Volume = 50.0f;
+  board->pageIndex = 0;
+  board->repeatArmed = 0;
+  board->playMode = 1;
+
+  board->nameFontSize = 18;
+  board->nameFont = CreateFontToHandle(kFontFace, board->nameFontSize, -1, kFontAntialiased);
+  board->labelFontSize = 26;
+  board->labelFont = CreateFontToHandle(kFontFace, board->labelFontSize, -1, kFontAntialiased);
+
+  board->colourIdle = MakeColour(0, 255, 0);
+  board->colourActive = MakeColour(255, 0, 0);
+  board->colourHover = MakeColour(0, 0, 255);
+  board->colourEmpty = MakeColour(255, 0, 255);
+  board->colourPage6Strip = MakeColour(0, 0, 192);
+  board->colourText = MakeColour(0, 127, 127);
+  board->colourMainStrip = MakeColour(0, 192, 0);
+  board->colourStripFrame = MakeColour(0, 0, 0);
+
+  GetMousePosition(&board->mouseX, &board->mouseY);
+  theBoard = board;
+  return board;
+}
+
+void InitBoard(SoundBoard* board) {
+  LoadBoardFiles(board);
+  ApplyMainVolume(board);
+  ApplyPage6Volume(board);
+
+  board->nextPageRect = {1040, 103, 1160, 173};
+  board->previousPageRect = {1040, 203, 1160, 273};
+  board->repeatRect = {1040, 376, 1160, 446};
+  board->playModeRect = {1040, 499, 1160, 569};
+  board->stopAllRect = {1040, 622, 1160, 692};
+
+  board->repeatCaptionWidth = LabelWidth(board, "リピート");
+  board->repeatOnWidth = LabelWidth(board, "有効");
+  board->repeatOffWidth = LabelWidth(board, "無効");
+  board->playModeCaptionWidth = LabelWidth(board, "再生方法");
+  board->pressWidth = LabelWidth(board, "押す");
+  board->releaseWidth = LabelWidth(board, "離す");
+  board->nextPageLabelWidth = LabelWidth(board, "次ページ");
+  board->previousPageLabelWidth = LabelWidth(board, "前ページ");
+  board->stopAllLabelWidth = LabelWidth(board, "全て停止");
+}
+
+void StopAllSounds(SoundBoard* board) {
+  for (SoundSlot* slot : board->slots) {
+    if (slot == nullptr || slot->soundHandle == -1) continue;
+    if (GetSoundState(slot->soundHandle) == 1) StopSound(slot->soundHandle);
+  }
+}
+
+int PlatformLevel(float percent) {
+  return static_cast<int>(static_cast<double>(percent) * 255.0 / 100.0);
+}
+
+namespace {
+
+void ApplyLevel(SoundBoard* board, float percent, int first, int end) {
+  const int level = PlatformLevel(percent);
+  for (int i = first; i < end; ++i) {
+    SoundSlot* slot = board->slots[i];
+    if (slot != nullptr && slot->soundHandle != -1) SetSoundVolume(level, slot->soundHandle);
+  }
+}
+
+}  // namespace
+
+void ApplyMainVolume(SoundBoard* board) {
+  ApplyLevel(board, board->mainVolume, 0, kMainGroupSlots);
+}
+
+void ApplyPage6Volume(SoundBoard* board) {
+  ApplyLevel(board, board->page6Volume, kMainGroupSlots, kSlotCount);
+}
+
+void DestroyBoard(SoundBoard* board) {
+  if (board == nullptr) return;
+  DeleteAllImages();
+  DeleteAllSounds();
+  for (SoundSlot*& slot : board->slots) {
+    std::free(slot);
+    slot = nullptr;
+  }
+  if (theBoard == board) theBoard = nullptr;
+  std::free(board);
+}
+
+void DrawHoverHalo(const SoundBoard* board, const ButtonRect& rect) {
+  DrawRect(rect.x1 - kHaloMargin, rect.y1 - kHaloMargin, rect.x2 + kHaloMargin,
+           rect.y2 + kHaloMargin, board->colourHover, 1);
+}

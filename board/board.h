@@ -1,0 +1,75 @@
+// The one board: page, repeat, play mode, levels, fonts, colours, control
+// layout, pointer state and the 120 slots.
+#pragma once
+
+#include "board/button_rect.h"
+#include "platform/platform.h"
+
+struct SoundSlot;
+
+constexpr int kSlotCount = 120;
+constexpr int kSlotsPerPage = 20;
+constexpr int kPageCount = 6;
+constexpr int kMainGroupSlots = 100;  // slots 1-100 follow mainVolume
+constexpr int kButtonWidth = 120;
+constexpr int kButtonHeight = 70;
+constexpr int kHaloMargin = 10;
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 720;
+constexpr const char* kFontFace = "ＭＳ ゴシック";
+
+struct SoundBoard {
+  ButtonRect stopAllRect;
+  int stopAllLabelWidth;
+  int pageIndex;
+  ButtonRect nextPageRect;
+  ButtonRect previousPageRect;
+  int nextPageLabelWidth;
+  int previousPageLabelWidth;
+  unsigned repeatArmed;
+  ButtonRect repeatRect;
+  int repeatCaptionWidth;
+  int repeatOnWidth;
+  int repeatOffWidth;
+  int playMode;  // 1: slots trigger on press, 0: on release
+  ButtonRect playModeRect;
+  int playModeCaptionWidth;
+  int pressWidth;
+  int releaseWidth;
+  int labelFontSize;
+  int labelFont;
+  int nameFontSize;
+  int nameFont;
+  int mouseX;
+  int mouseY;
+  int leftDown;
+  int leftDownBefore;
+  int rightDown;
+  int rightDownBefore;
+  Colour colourIdle;
+  Colour colourActive;
+  Colour colourHover;
+  Colour colourEmpty;
+  Colour colourPage6Strip;
+  Colour colourText;
+  Colour colourMainStrip;
+  Colour colourStripFrame;
+  float mainVolume;   // percent, slots 1-100
+  float page6Volume;  // percent, slots 101-120
+  SoundSlot* slots[kSlotCount];
+};
+
+// The one board of the run, set by CreateBoard, cleared by DestroyBoard.
+extern SoundBoard* theBoard;
+
+SoundBoard* CreateBoard();
+void InitBoard(SoundBoard* board);
+void StopAllSounds(SoundBoard* board);
+void ApplyMainVolume(SoundBoard* board);
+void ApplyPage6Volume(SoundBoard* board);
+void DestroyBoard(SoundBoard* board);
+
+// Platform level 0..255 of a percent level, truncated.
+int PlatformLevel(float percent);
+// Filled rectangle in colourHover reaching kHaloMargin beyond rect.
+void DrawHoverHalo(const SoundBoard* board, const ButtonRect& rect);

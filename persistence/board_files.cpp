@@ -1,0 +1,144 @@
+#include "persistence/board_files.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/startup_directory.h"
+#include "board/board.h"
+#include "platform/platform.h"
+#include "slots/slot.h"
+
+namespace {
+
+constexpr int kLineBufferLength = 260;
+
+// List names of slots whose sound did not load at start. They are written
+// back while the slot stays empty, so a missing sound folder or a file that
+// is briefly unreadable does not wipe the slot list at exit.
+char keptNames[kSlotCount][kLineBufferLength];
+
+float ReadLevel(std::FILE* file, float fallback) {
+  float value = 0.0f;
+  if (std::fscanf(file, "%f", &value) != 1 || std::isnan(value)) return fallback;
+  if (value > 100.0f) return 100.0f;
+  if (value < 0.0f) return 0.0f;
+  return value;
+}
+
+// Creates an empty file where none is; never truncates one that exists but
+// could not be read.
+void CreateEmptyIfMissing(const char* name) {
+  std::FILE* file = std::fopen(name, "wx");
+  if (file != nullptr) std::fclose(file);
+}
+
+void LoadSettings(SoundBoard* board) {
+  std::FILE* file = std::fopen(kConfigFileName, "r");
+  if (file == nullptr) {
+    board->mainVolume = 50.0f;
+    board->page6Volume = 50.0f;
+    board->playMode = 1;
+    CreateEmptyIfMissing(kConfigFileName);
+    return;
+  }
+  board->mainVolume = ReadLevel(file, 50.0f);
+  board->page6Volume = ReadLevel(file, 50.0f);
+  int mode = 0;
+  if (std::fscanf(file, "%d", &mode) == 1) board->playMode = mode >= 1 ? 1 : 0;
+  std::fclose(file);
+}
+
+// A name from the list must be a bare file name inside the sound folder.
+bool IsBareFileName(const char* name) {
+  return std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
+         std::strcmp(name, "..") != 0;
+}
+
+// Reads the next line into buffer, without its line ending. A line too long
+// for the buffer is skipped whole and reads as empty, so the lines after it
+// still name the slots they belong to.
+void ReadListLine(std::FILE* file, char (&buffer)[kLineBufferLength]) {
+  std::memset(buffer, 0, sizeof buffer);
+  if (std::fgets(buffer, sizeof buffer, file) == nullptr) {
+    buffer[0] = '\0';
+    return;
+  }
+  char* newline = std::strrchr(buffer, '\n');
+  if (newline != nullptr) {
+    *newline = '\0';
+  } else {
+    bool tooLong = false;
+    for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) tooLong = true;
+    if (tooLong) buffer[0] = '\0';
+  }
+  const size_t length = std::strlen(buffer);
+  if (length > 0 && buffer[length - 1] == '\r') buffer[length - 1] = '\0';
+  if (!IsBareFileName(buffer)) buffer[0] = '\0';
+}
+
+void CreateSlotFromList(SoundBoard* board, int index, const char* name) {
+  SoundSlot* slot = CreateSlot(index, SlotGridX(index), SlotGridY(index), name);
+  board->slots[index] = slot;
+  std::memset(keptNames[index], 0, sizeof keptNames[index]);
+  if (slot != nullptr && slot->soundHandle == -1 && std::strcmp(name, kNoSoundName) != 0) {
+    std::snprintf(keptNames[index], sizeof keptNames[index], "%s", name);
+  }
+}
+
+void LoadSlotList(SoundBoard* board) {
+  std::FILE* file = std::fopen(kSlotListFileName, "r");
+  char line[kLineBufferLength];
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (file != nullptr) {
+      ReadListLine(file, line);
+    } else {
+      line[0] = '\0';
+    }
+    CreateSlotFromList(board, i, line);
+  }
+  if (file != nullptr) {
+    std::fclose(file);
+  } else {
+    CreateEmptyIfMissing(kSlotListFileName);
+  }
+}
+
+const char* SavedNameOf(const SoundSlot* slot, int index) {
+  if (slot != nullptr && slot->soundHandle != -1 && slot->filePath[0] != '\0') {
+    return FileNameOf(slot->filePath);
+  }
+  return keptNames[index][0] != '\0' ? keptNames[index] : kNoSoundName;
+}
+
+// One retry: a save is the only place the board is kept, so a passing
+// fault (an interrupted write, a busy file) gets a second chance.
+void SaveWithRetry(const char* name, const std::string& content) {
+  const unsigned size = static_cast<unsigned>(content.size());
+  if (SaveFileWhole(name, content.data(), size) == 0) return;
+  SaveFileWhole(name, content.data(), size);
+}
+
+}  // namespace
+
+void LoadBoardFiles(SoundBoard* board) {
+  LoadSettings(board);
+  LoadSlotList(board);
+}
+
+void SaveBoardFiles(SoundBoard* board) {
+  SetCurrentDirectoryA(startupDirectory);
+
+  char settings[128];
+  const int length = std::snprintf(settings, sizeof settings, "%f\n%f\n%d\n", board->mainVolume,
+                                   board->page6Volume, board->playMode == 1 ? 1 : 0);
+  SaveWithRetry(kConfigFileName, std::string(settings, static_cast<size_t>(length)));
+
+  std::string list;
+  for (int i = 0; i < kSlotCount; ++i) {
+    list += SavedNameOf(board->slots[i], i);
+    list += '\n';
+  }
+  SaveWithRetry(kSlotListFileName, list);
+}

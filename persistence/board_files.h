@@ -1,0 +1,14 @@
+// config.txt (two levels and the play mode) and se_list.txt (the file name
+// of each slot's sound), in the board folder.
+#pragma once
+
+struct SoundBoard;
+
+constexpr const char* kConfigFileName = "config.txt";
+constexpr const char* kSlotListFileName = "se_list.txt";
+constexpr const char* kNoSoundName = "no_sound";
+
+// Reads both files into the board and creates the 120 slots.
+void LoadBoardFiles(SoundBoard* board);
+// Writes both files; a save that fails leaves the old file whole.
+void SaveBoardFiles(SoundBoard* board);

@@ -1,0 +1,152 @@
+// The narrow layer between the board and the machine: window, frame pacing,
+// 2D drawing, fonts, sounds, input, the current directory and the file-open
+// dialog. Every operation returns -1 (or 0 where a sound is not playing) on
+// failure and never throws. Handles are plain ints; -1 means none.
+#pragma once
+
+#include <cstdint>
+
+using Colour = unsigned int;
+
+// ---- configuration, before InitKit -------------------------------------
+
+// 0 switches the diagnostic log off: the layer then writes no files.
+int SetLogOutput(int enabled);
+// Selects the embedded icon image with this resource id as the window icon.
+int SetWindowIcon(int resourceId);
+// UTF-8 caption of the window.
+int SetWindowTitle(const char* title);
+int SetScreenMode(int width, int height, int colourBits, int refreshRate);
+// The colour ClearDrawTarget fills the back buffer with.
+int SetBackgroundColour(int r, int g, int b);
+// 1: a movable, minimisable, fixed-size window, about centred.
+int ChangeWindowMode(int windowed);
+
+// ---- life cycle ----------------------------------------------------------
+
+// 0, or -1 when a copy already runs or no window can be made. A missing
+// sound device is no failure.
+int InitKit();
+// 1: frames and sounds go on while the window is inactive or minimised.
+int SetRunInBackground(int enabled);
+// Handles all pending window events without waiting; -1 once closed.
+int PumpMessages();
+// Shows the back buffer, paced to the display's refresh.
+int PresentFrame();
+int EndKit();
+
+// ---- input ---------------------------------------------------------------
+
+constexpr int kKeyEscape = 1;
+// 1 while the key is held (seen while the window has the keyboard focus).
+int IsKeyHeld(int keyCode);
+// Window pixels, not clamped: outside the window they run past the edges.
+int GetMousePosition(int* x, int* y);
+constexpr int kMouseLeft = 1;
+constexpr int kMouseRight = 2;
+// Bit set of the buttons held now.
+int GetMouseButtons();
+
+// ---- drawing -------------------------------------------------------------
+
+constexpr int kBackBuffer = -2;
+constexpr int kBlendNone = 0;
+constexpr int kBlendAlpha = 1;
+
+Colour MakeColour(int r, int g, int b);
+// filled: x1 <= x < x2, y1 <= y < y2; not filled: the 1-pixel border of it.
+int DrawRect(int x1, int y1, int x2, int y2, Colour colour, int filled);
+// kBlendAlpha with alpha a: result = new * a/255 + old * (1 - a/255).
+int SetBlendMode(int mode, int alpha);
+int MakeImage(int width, int height, int withAlpha);
+// kBackBuffer or an image handle; drawing is clipped to the target.
+int SetDrawTarget(int target);
+// Back buffer: background colour. Image with alpha: fully transparent.
+int ClearDrawTarget();
+int DrawImage(int x, int y, int image, int transparent);
+int DeleteAllImages();
+
+// ---- text ----------------------------------------------------------------
+
+constexpr int kFontAntialiased = 2;
+// size is the character height in pixels; thickness -1 is the default (600).
+// A face that is not installed is replaced by a substitute with Japanese
+// glyphs.
+int CreateFontToHandle(const char* face, int size, int thickness, int type,
+                       int charSet = -1, int edgeSize = -1, int italic = 0);
+// Width in pixels of the formatted UTF-8 text: the sum of glyph advances.
+int FormattedTextWidth(int font, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// (x, y) is the top-left of the first character cell; clipped, never wrapped.
+int DrawFormattedText(int x, int y, Colour colour, int font,
+                      const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+// ---- sound ---------------------------------------------------------------
+
+constexpr int kPlayOnce = 1;  // plays in the background, ends by itself
+constexpr int kPlayLoop = 3;  // plays until stopped
+
+// WAV, Ogg Vorbis, Ogg Opus or MP3, recognised by content; -1 otherwise.
+int LoadSound(const char* path, int playbackBuffers);
+int StartSound(int sound, int playType, int fromStart);
+// 1 playing, 0 not playing, -1 invalid handle.
+int GetSoundState(int sound);
+int StopSound(int sound);
+// level 0..255; attenuation 5000 * log10(level / 255) hundredths of a dB.
+int SetSoundVolume(int level, int sound);
+int DeleteSound(int sound);
+int DeleteAllSounds();
+
+// ---- current directory ---------------------------------------------------
+
+// Returns the length written (without the NUL), or 0 on failure.
+unsigned GetCurrentDirectoryA(unsigned bufferLength, char* buffer);
+// Non-zero on success.
+int SetCurrentDirectoryA(const char* path);
+
+// ---- file-open dialog ----------------------------------------------------
+
+using DWORD = std::uint32_t;
+using WORD = std::uint16_t;
+
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+
+struct OPENFILENAMEA {
+  DWORD lStructSize;
+  void* hwndOwner;
+  void* hInstance;
+  const char* lpstrFilter;  // pairs of label / pattern, double-NUL ended
+  char* lpstrCustomFilter;  // label / last pattern the user confirmed with
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;  // 0: the custom filter, 1..n: the pairs above
+  char* lpstrFile;     // in: initial file; out: the chosen full path
+  DWORD nMaxFile;
+  char* lpstrFileTitle;  // out: the chosen file's name
+  DWORD nMaxFileTitle;
+  const char* lpstrInitialDir;
+  const char* lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  const char* lpstrDefExt;
+  std::intptr_t lCustData;
+  void* lpfnHook;
+  const char* lpTemplateName;
+  void* pvReserved;
+  DWORD dwReserved;
+  DWORD FlagsEx;
+};
+
+// Modal. Non-zero with lpstrFile set on confirm; 0 on cancel or when no
+// dialog can be shown.
+int GetOpenFileNameA(OPENFILENAMEA* record);
+
+// ---- files ---------------------------------------------------------------
+
+// Replaces the file at path with data, whole: written to a new file beside
+// it, flushed to disk, then renamed over the old one. 0, or -1 with the old
+// file left as it was.
+int SaveFileWhole(const char* path, const char* data, unsigned size);

@@ -1,0 +1,278 @@
+// The window, its events, input state, frame pacing and the kit's life
+// cycle, over SDL2.
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/sdl/canvas.h"
+#include "platform/sdl/fonts.h"
+#include "platform/sdl/input_guard.h"
+#include "platform/sdl/instance_lock.h"
+#include "platform/sdl/sound_device.h"
+#include "resources/icon.h"
+
+namespace {
+
+struct KitConfig {
+  bool logOn = true;
+  int iconId = -1;
+  std::string title = "Zarbelle";
+  int width = 640;
+  int height = 480;
+  int refresh = 60;
+  Colour background = 0x000000;
+  bool windowed = true;
+  bool runInBackground = false;
+};
+
+struct Kit {
+  bool running = false;
+  bool closed = false;
+  bool ignoreButtons = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* screen = nullptr;
+  Uint64 lastFrame = 0;
+  Uint64 framePeriod = 0;  // performance-counter ticks
+};
+
+KitConfig config;
+Kit kit;
+
+void SilentLog(void*, int, SDL_LogPriority, const char*) {}
+
+void SetIcon(SDL_Window* window) {
+  const IconImage* icon = FindIconResource(config.iconId);
+  if (icon == nullptr) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(icon->pixels), icon->width, icon->height, 32, icon->width * 4,
+      SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+Uint64 RefreshPeriod(SDL_Window* window) {
+  SDL_DisplayMode mode;
+  int rate = 0;
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) rate = mode.refresh_rate;
+  if (rate < 20 || rate > 500) rate = 60;
+  return SDL_GetPerformanceFrequency() / static_cast<Uint64>(rate);
+}
+
+void DestroyWindow() {
+  if (kit.screen != nullptr) SDL_DestroyTexture(kit.screen);
+  if (kit.renderer != nullptr) SDL_DestroyRenderer(kit.renderer);
+  if (kit.window != nullptr) SDL_DestroyWindow(kit.window);
+  kit.screen = nullptr;
+  kit.renderer = nullptr;
+  kit.window = nullptr;
+}
+
+// Waits out the rest of the frame when presenting did not wait for the
+// display (no vertical retrace, or the frame was not shown again).
+void PaceFrame() {
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  const Uint64 target = kit.lastFrame + kit.framePeriod;
+  Uint64 now = SDL_GetPerformanceCounter();
+  if (kit.lastFrame != 0 && now < target) {
+    const Uint64 remaining = target - now;
+    const Uint32 ms = static_cast<Uint32>(remaining * 1000 / frequency);
+    if (ms > 1) SDL_Delay(ms - 1);
+    while ((now = SDL_GetPerformanceCounter()) < target) SDL_Delay(0);
+  }
+  // A late frame starts the next period now instead of rushing to catch up.
+  kit.lastFrame = (kit.lastFrame != 0 && now < target + kit.framePeriod) ? target : now;
+}
+
+}  // namespace
+
+int SetLogOutput(int enabled) {
+  config.logOn = enabled != 0;
+  if (config.logOn) {
+    SDL_LogSetOutputFunction(nullptr, nullptr);
+    SDL_LogResetPriorities();
+  } else {
+    SDL_LogSetOutputFunction(SilentLog, nullptr);
+  }
+  return 0;
+}
+
+int SetWindowIcon(int resourceId) {
+  config.iconId = resourceId;
+  return 0;
+}
+
+int SetWindowTitle(const char* title) {
+  config.title = title != nullptr ? title : "";
+  if (kit.window != nullptr) SDL_SetWindowTitle(kit.window, config.title.c_str());
+  return 0;
+}
+
+int SetScreenMode(int width, int height, int, int refreshRate) {
+  if (kit.running || width <= 0 || height <= 0) return -1;
+  config.width = width;
+  config.height = height;
+  config.refresh = refreshRate;
+  return 0;
+}
+
+int SetBackgroundColour(int r, int g, int b) {
+  config.background = MakeColour(r, g, b);
+  CanvasSetBackground(config.background);
+  return 0;
+}
+
+int ChangeWindowMode(int windowed) {
+  config.windowed = windowed != 0;
+  return 0;
+}
+
+int InitKit() {
+  if (kit.running) return -1;
+  if (!TakeInstanceLock("zarbelle")) return -1;
+  SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zarbelle");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    ReleaseInstanceLock();
+    return -1;
+  }
+  Uint32 flags = SDL_WINDOW_SHOWN;
+  if (!config.windowed) flags |= SDL_WINDOW_FULLSCREEN;
+  kit.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+  if (kit.window != nullptr) {
+    kit.renderer = SDL_CreateRenderer(kit.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (kit.renderer == nullptr) kit.renderer = SDL_CreateRenderer(kit.window, -1, 0);
+  }
+  if (kit.renderer != nullptr) {
+    kit.screen = SDL_CreateTexture(kit.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, config.width, config.height);
+  }
+  if (kit.screen == nullptr || !FontsStart()) {
+    DestroyWindow();
+    SDL_Quit();
+    ReleaseInstanceLock();
+    return -1;
+  }
+  SetIcon(kit.window);
+  CanvasStart(config.width, config.height);
+  CanvasSetBackground(config.background);
+  OpenSoundDevice();
+  kit.framePeriod = RefreshPeriod(kit.window);
+  kit.lastFrame = 0;
+  kit.closed = false;
+  kit.running = true;
+  return 0;
+}
+
+int SetRunInBackground(int enabled) {
+  config.runInBackground = enabled != 0;
+  // SDL never stops the loop or the sounds for an inactive window; keep it
+  // from blanking a minimised fullscreen window too.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, enabled != 0 ? "0" : "1");
+  return 0;
+}
+
+int PumpMessages() {
+  if (!kit.running || kit.closed) return -1;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) kit.closed = true;
+    if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          kit.closed = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          CanvasInvalidate();
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return kit.closed ? -1 : 0;
+}
+
+int PresentFrame() {
+  if (!kit.running) return -1;
+  if (CanvasFrameChanged()) {
+    const std::uint32_t* pixels = CanvasFinishFrame(true);
+    SDL_UpdateTexture(kit.screen, nullptr, pixels, config.width * 4);
+    SDL_RenderClear(kit.renderer);
+    SDL_RenderCopy(kit.renderer, kit.screen, nullptr, nullptr);
+    SDL_RenderPresent(kit.renderer);
+  } else {
+    CanvasFinishFrame(false);
+  }
+  PaceFrame();
+  return 0;
+}
+
+int EndKit() {
+  if (!kit.running) return -1;
+  CloseSoundDevice();
+  FontsStop();
+  CanvasStop();
+  DestroyWindow();
+  SDL_Quit();
+  ReleaseInstanceLock();
+  kit = Kit{};
+  return 0;
+}
+
+int IsKeyHeld(int keyCode) {
+  if (!kit.running || keyCode != kKeyEscape) return 0;
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  return keys != nullptr && keys[SDL_SCANCODE_ESCAPE] != 0 ? 1 : 0;
+}
+
+int GetMousePosition(int* x, int* y) {
+  if (!kit.running) return -1;
+  int mx = 0;
+  int my = 0;
+  if (SDL_GetMouseFocus() == kit.window) {
+    SDL_GetMouseState(&mx, &my);
+  } else {
+    // Outside the window: the position keeps running past its edges.
+    int wx = 0;
+    int wy = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    SDL_GetWindowPosition(kit.window, &wx, &wy);
+    mx -= wx;
+    my -= wy;
+  }
+  if (x != nullptr) *x = mx;
+  if (y != nullptr) *y = my;
+  return 0;
+}
+
+int GetMouseButtons() {
+  if (!kit.running) return 0;
+  const Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+  int buttons = 0;
+  if ((state & SDL_BUTTON_LMASK) != 0) buttons |= kMouseLeft;
+  if ((state & SDL_BUTTON_RMASK) != 0) buttons |= kMouseRight;
+  if (kit.ignoreButtons) {
+    if (buttons != 0) return 0;
+    kit.ignoreButtons = false;
+  }
+  return buttons;
+}
+
+void IgnoreMouseButtonsUntilReleased() {
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+  kit.ignoreButtons = true;
+  kit.lastFrame = 0;
+  CanvasInvalidate();
+}

@@ -1,0 +1,8 @@
+// Opening and closing the one audio device of the run; called by the kit.
+#pragma once
+
+// Opens the device (low latency, named after the program). False when there
+// is no usable device: every sound operation then returns -1.
+bool OpenSoundDevice();
+// Stops every sound, frees every sound and closes the device.
+void CloseSoundDevice();

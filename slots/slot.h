@@ -1,0 +1,37 @@
+// One sound button: its sound, where it came from, its name and its place.
+#pragma once
+
+#include "board/button_rect.h"
+
+constexpr int kPathLength = 260;
+constexpr int kSlotWidth = 170;
+constexpr int kSlotHeight = 143;
+constexpr int kNameImageWidth = 170;
+// Folder of the sound files, below the board folder.
+constexpr const char* kSoundFolderPrefix = "se/";
+
+struct SoundSlot {
+  int nameImage;  // kNameImageWidth x name font size, with alpha
+  int hovered;    // 1 while the mouse is over it (current page only)
+  int slotNumber;  // 1..120
+  int soundHandle;  // -1 when empty
+  int x;
+  int y;
+  ButtonRect rect;
+  char filePath[kPathLength];     // all zero when empty
+  char displayName[kPathLength];  // file name without folder and extension
+};
+
+// listName is a bare file name inside the sound folder, possibly empty.
+SoundSlot* CreateSlot(int index, int x, int y, const char* listName);
+// Derives displayName from filePath and redraws nameImage.
+void RenderSlotName(SoundSlot* slot);
+// Swaps the slot's sound for the file at newPath; empty when it fails.
+void ReplaceSlotSound(SoundSlot* slot, const char* newPath);
+void DrawSlot(SoundSlot* slot);
+
+// Grid position of slot index 0..119: five columns, four rows per page.
+int SlotGridX(int index);
+int SlotGridY(int index);
+// The text after the last folder separator of path.
+const char* FileNameOf(const char* path);

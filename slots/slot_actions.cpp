@@ -1,0 +1,74 @@
+#include "slots/slot_actions.h"
+
+#include <cstring>
+
+#include "app/startup_directory.h"
+#include "board/board.h"
+#include "board/control_pass.h"
+#include "platform/platform.h"
+#include "slots/slot.h"
+
+namespace {
+
+constexpr char kSoundFilter[] =
+    "SEファイル(*.wav;*.mp3;*.ogg)\0*.wav;*.mp3;*.ogg\0"
+    "Waveファイル(*.wav)\0*.wav\0"
+    "MP3ファイル(*.mp3)\0*.mp3\0"
+    "Oggファイル(*.ogg)\0*.ogg\0";
+
+// The dialog's buffers live for the whole run: the last filter pattern and
+// the last chosen path are offered again next time.
+char customFilter[256] = "Before files\0*.*";
+char chosenPath[kPathLength];
+char chosenTitle[kPathLength];
+
+}  // namespace
+
+SoundSlot* FindSlotUnderMouse(SoundBoard* board) {
+  const int first = board->pageIndex * kSlotsPerPage;
+  for (int i = first; i < first + kSlotsPerPage; ++i) {
+    SoundSlot* slot = board->slots[i];
+    if (slot != nullptr && IsInside(slot->rect, board->mouseX, board->mouseY)) return slot;
+  }
+  return nullptr;
+}
+
+void TriggerSlotUnderMouse(SoundBoard* board) {
+  SoundSlot* slot = FindSlotUnderMouse(board);
+  if (slot == nullptr) return;
+  if (GetSoundState(slot->soundHandle) != 0) {
+    board->repeatArmed = 0;
+    if (slot->soundHandle != -1 && GetSoundState(slot->soundHandle) == 1) {
+      StopSound(slot->soundHandle);
+    }
+    return;
+  }
+  if (GetSoundState(slot->soundHandle) == 0) {
+    StartSound(slot->soundHandle, board->repeatArmed == 1 ? kPlayLoop : kPlayOnce, 1);
+  }
+  board->repeatArmed = 0;
+}
+
+void AssignSlotUnderMouse(SoundBoard* board) {
+  SetCurrentDirectoryA(startupDirectory);
+  if (!RightPressEdge(board)) return;
+  StopAllSounds(board);
+  SoundSlot* slot = FindSlotUnderMouse(board);
+  if (slot == nullptr) return;
+
+  OPENFILENAMEA record;
+  std::memset(&record, 0, sizeof record);
+  record.lStructSize = 88;
+  record.hwndOwner = nullptr;
+  record.lpstrFilter = kSoundFilter;
+  record.lpstrCustomFilter = customFilter;
+  record.nMaxCustFilter = sizeof customFilter;
+  record.nFilterIndex = 0;
+  record.lpstrFile = chosenPath;
+  record.nMaxFile = sizeof chosenPath;
+  record.lpstrFileTitle = chosenTitle;
+  record.nMaxFileTitle = sizeof chosenTitle;
+  record.lpstrInitialDir = "se";
+  record.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  if (GetOpenFileNameA(&record) != 0) ReplaceSlotSound(slot, chosenPath);
+}

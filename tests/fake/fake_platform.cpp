@@ -1,0 +1,245 @@
+#include "fake/fake_platform.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstring>
+
+#include "platform/common/format_text.h"
+
+FakePlatform fake;
+
+void ResetFake() { fake = FakePlatform{}; }
+
+int FakePlayingCount() {
+  int count = 0;
+  for (const FakeSound& s : fake.sounds) count += s.alive && s.playing ? 1 : 0;
+  return count;
+}
+
+int FakeTextWidth(const std::string& text) {
+  int points = 0;
+  for (unsigned char c : text) points += (c & 0xC0) != 0x80 ? 1 : 0;
+  return points * 10;
+}
+
+namespace {
+
+FakeSound* Sound(int handle) {
+  if (handle < 0 || handle >= static_cast<int>(fake.sounds.size())) return nullptr;
+  FakeSound* sound = &fake.sounds[handle];
+  return sound->alive ? sound : nullptr;
+}
+
+std::string Format(const char* format, va_list args) {
+  char text[kFormattedTextLimit + 1];
+  FormatText(text, sizeof text, format, args);
+  return text;
+}
+
+std::string DoubleNulList(const char* list) {
+  std::string shown;
+  if (list == nullptr) return shown;
+  while (*list != '\0') {
+    shown += list;
+    shown += '|';
+    list += std::strlen(list) + 1;
+  }
+  return shown;
+}
+
+void Record(DrawCall call) {
+  call.target = fake.drawTarget;
+  fake.draws.push_back(call);
+}
+
+}  // namespace
+
+int SetLogOutput(int) { return 0; }
+int SetWindowIcon(int) { return 0; }
+int SetWindowTitle(const char*) { return 0; }
+int SetScreenMode(int, int, int, int) { return 0; }
+int SetBackgroundColour(int, int, int) { return 0; }
+int ChangeWindowMode(int) { return 0; }
+
+int InitKit() {
+  if (fake.initResult == 0) fake.kitRunning = true;
+  return fake.initResult;
+}
+int SetRunInBackground(int) { return 0; }
+int PumpMessages() { return fake.pumpResult; }
+int PresentFrame() {
+  ++fake.presents;
+  return 0;
+}
+int EndKit() {
+  fake.kitRunning = false;
+  return 0;
+}
+
+int IsKeyHeld(int keyCode) { return fake.keysHeld.count(keyCode) != 0 ? 1 : 0; }
+int GetMousePosition(int* x, int* y) {
+  *x = fake.mouseX;
+  *y = fake.mouseY;
+  return 0;
+}
+int GetMouseButtons() {
+  ++fake.getMouseButtonsCalls;
+  return fake.buttons;
+}
+
+Colour MakeColour(int r, int g, int b) {
+  return (static_cast<Colour>(r & 255) << 16) | (static_cast<Colour>(g & 255) << 8) |
+         static_cast<Colour>(b & 255);
+}
+
+int DrawRect(int x1, int y1, int x2, int y2, Colour colour, int filled) {
+  Record({DrawKind::Rect, 0, x1, y1, x2, y2, colour, filled, -1, {}});
+  return 0;
+}
+
+int SetBlendMode(int, int alpha) {
+  fake.blendAlpha = alpha;
+  Record({DrawKind::Blend, 0, 0, 0, 0, 0, 0, alpha, -1, {}});
+  return 0;
+}
+
+int MakeImage(int width, int height, int) {
+  FakeImage image;
+  image.width = width;
+  image.height = height;
+  fake.images.push_back(image);
+  return static_cast<int>(fake.images.size()) - 1;
+}
+
+int SetDrawTarget(int target) {
+  fake.drawTarget = target;
+  return 0;
+}
+
+int ClearDrawTarget() {
+  if (fake.drawTarget >= 0 && fake.drawTarget < static_cast<int>(fake.images.size())) {
+    fake.images[fake.drawTarget].texts.clear();
+  }
+  Record({DrawKind::Clear, 0, 0, 0, 0, 0, 0, 0, -1, {}});
+  return 0;
+}
+
+int DrawImage(int x, int y, int image, int transparent) {
+  Record({DrawKind::Image, 0, x, y, 0, 0, 0, transparent, image, {}});
+  return 0;
+}
+
+int DeleteAllImages() {
+  ++fake.deleteAllImagesCalls;
+  for (FakeImage& image : fake.images) image.alive = false;
+  return 0;
+}
+
+int CreateFontToHandle(const char* face, int size, int, int, int, int, int) {
+  fake.fonts.push_back(std::string(face) + ":" + std::to_string(size));
+  return 100 + static_cast<int>(fake.fonts.size()) - 1;
+}
+
+int FormattedTextWidth(int, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = Format(format, args);
+  va_end(args);
+  return FakeTextWidth(text);
+}
+
+int DrawFormattedText(int x, int y, Colour colour, int font, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = Format(format, args);
+  va_end(args);
+  if (fake.drawTarget >= 0 && fake.drawTarget < static_cast<int>(fake.images.size())) {
+    fake.images[fake.drawTarget].texts.push_back(text);
+  }
+  Record({DrawKind::Text, 0, x, y, 0, 0, colour, 0, font, text});
+  return 0;
+}
+
+int LoadSound(const char* path, int) {
+  if (fake.loadablePaths.count(path) == 0) return -1;
+  FakeSound sound;
+  sound.path = path;
+  fake.sounds.push_back(sound);
+  return static_cast<int>(fake.sounds.size()) - 1;
+}
+
+int StartSound(int handle, int playType, int) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr) return -1;
+  sound->playing = true;
+  sound->looped = playType == kPlayLoop;
+  ++sound->starts;
+  return 0;
+}
+
+int GetSoundState(int handle) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr) return -1;
+  return sound->playing ? 1 : 0;
+}
+
+int StopSound(int handle) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr) return -1;
+  if (sound->playing) ++sound->stops;
+  sound->playing = false;
+  return 0;
+}
+
+int SetSoundVolume(int level, int handle) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr) return -1;
+  sound->level = level;
+  ++sound->volumeCalls;
+  return 0;
+}
+
+int DeleteSound(int handle) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr) return -1;
+  sound->alive = false;
+  sound->playing = false;
+  return 0;
+}
+
+int DeleteAllSounds() {
+  ++fake.deleteAllSoundsCalls;
+  for (FakeSound& sound : fake.sounds) {
+    sound.alive = false;
+    sound.playing = false;
+  }
+  return 0;
+}
+
+unsigned GetCurrentDirectoryA(unsigned bufferLength, char* buffer) {
+  if (getcwd(buffer, bufferLength) == nullptr) return 0;
+  return static_cast<unsigned>(std::strlen(buffer));
+}
+
+int SetCurrentDirectoryA(const char* path) {
+  fake.directoryChanges.push_back(path);
+  return chdir(path) == 0 ? 1 : 0;
+}
+
+int GetOpenFileNameA(OPENFILENAMEA* record) {
+  FakeDialogCall call;
+  call.filter = DoubleNulList(record->lpstrFilter);
+  call.customFilter = DoubleNulList(record->lpstrCustomFilter);
+  call.initialFile = record->lpstrFile;
+  call.initialDir = record->lpstrInitialDir != nullptr ? record->lpstrInitialDir : "";
+  call.flags = record->Flags;
+  call.filterIndex = record->nFilterIndex;
+  call.structSize = record->lStructSize;
+  call.soundsPlaying = FakePlayingCount();
+  fake.dialogs.push_back(call);
+  if (!fake.dialogAnswer) return 0;
+  std::strncpy(record->lpstrFile, fake.dialogAnswer->c_str(), record->nMaxFile - 1);
+  record->lpstrFile[record->nMaxFile - 1] = '\0';
+  return 1;
+}

@@ -1,0 +1,89 @@
+// A recording stand-in for the platform layer, linked in its place for the
+// unit tests. Tests set the inputs (mouse, keys, which files load, what the
+// dialog returns) and read back every call the board made.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct FakeSound {
+  std::string path;
+  bool alive = true;
+  bool playing = false;
+  bool looped = false;
+  int level = 255;
+  int starts = 0;
+  int stops = 0;
+  int volumeCalls = 0;
+};
+
+struct FakeImage {
+  int width = 0;
+  int height = 0;
+  bool alive = true;
+  std::vector<std::string> texts;  // drawn into it since its last clear
+};
+
+enum class DrawKind { Rect, Text, Image, Blend, Clear };
+
+struct DrawCall {
+  DrawKind kind;
+  int target;  // kBackBuffer or an image handle
+  int x1, y1, x2, y2;
+  Colour colour;
+  int filled;  // rect: filled; image: transparent; blend: alpha
+  int font;
+  std::string text;
+};
+
+struct FakeDialogCall {
+  std::string filter;        // the pairs, NULs shown as '|'
+  std::string customFilter;  // as passed in, NULs shown as '|'
+  std::string initialFile;
+  std::string initialDir;
+  DWORD flags = 0;
+  DWORD filterIndex = 0;
+  DWORD structSize = 0;
+  int soundsPlaying = 0;  // how many sounds played while it was open
+};
+
+struct FakePlatform {
+  // inputs
+  int mouseX = 0;
+  int mouseY = 0;
+  int buttons = 0;
+  std::set<int> keysHeld;
+  int initResult = 0;
+  int pumpResult = 0;
+  std::set<std::string> loadablePaths;
+  std::optional<std::string> dialogAnswer;  // nullopt: the user cancels
+
+  // what the board did
+  std::vector<FakeSound> sounds;
+  std::vector<FakeImage> images;
+  std::vector<DrawCall> draws;
+  std::vector<std::string> fonts;  // "face:size"
+  std::vector<FakeDialogCall> dialogs;
+  std::vector<std::string> directoryChanges;
+  int drawTarget = kBackBuffer;
+  int blendAlpha = 255;
+  int presents = 0;
+  int deleteAllImagesCalls = 0;
+  int deleteAllSoundsCalls = 0;
+  int getMouseButtonsCalls = 0;
+  bool kitRunning = false;
+};
+
+extern FakePlatform fake;
+
+// Clears every input and record.
+void ResetFake();
+// Number of sounds currently playing.
+int FakePlayingCount();
+// Width the fake reports for text: 10 px per character (UTF-8 code point).
+int FakeTextWidth(const std::string& text);

@@ -1,0 +1,38 @@
+// The program's start and end on the fake platform.
+#include "app/app.h"
+#include "board_fixture.h"
+
+namespace {
+
+using Program = BoardTest;
+
+TEST_F(Program, EscapeAndClosingBothEndWithCodeZeroAndSaveBothFiles) {
+  for (bool byEscape : {true, false}) {
+    SCOPED_TRACE(byEscape ? "escape" : "close button");
+    ResetFake();
+    std::remove("config.txt");
+    std::remove("se_list.txt");
+    if (byEscape) {
+      fake.keysHeld.insert(kKeyEscape);
+    } else {
+      fake.pumpResult = -1;
+    }
+    EXPECT_EQ(RunZarbelle(), 0);
+    EXPECT_EQ(fake.presents, 0) << "nothing of the last frame is drawn";
+    EXPECT_EQ(ReadFile("config.txt"), "50.000000\n50.000000\n1\n");
+    EXPECT_EQ(ReadFile("se_list.txt").size(), 120u * 9);
+    EXPECT_EQ(fake.deleteAllSoundsCalls, 1);
+    EXPECT_FALSE(fake.kitRunning);
+  }
+}
+
+TEST_F(Program, PlatformThatCannotStartTouchesNoFile) {
+  fake.initResult = -1;
+  EXPECT_EQ(RunZarbelle(), -1);
+  EXPECT_FALSE(FileExists("config.txt"));
+  EXPECT_FALSE(FileExists("se_list.txt"));
+  EXPECT_TRUE(fake.fonts.empty());
+  EXPECT_TRUE(fake.images.empty());
+}
+
+}  // namespace

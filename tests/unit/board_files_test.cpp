@@ -1,0 +1,148 @@
+// config.txt and se_list.txt: what a board reads from them and writes back.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "app/startup_directory.h"
+#include "board_fixture.h"
+#include "persistence/board_files.h"
+#include "slots/slot.h"
+
+namespace {
+
+using BoardFiles = BoardTest;
+
+std::string Lines(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + "\n";
+  return text;
+}
+
+std::string NoSoundLines(int count) { return Lines(std::vector<std::string>(count, "no_sound")); }
+
+TEST_F(BoardFiles, SettingsAreReadClampedAndWrittenBack) {
+  struct Case {
+    const char* content;
+    float main, page6;
+    int mode;
+    const char* written;
+  } cases[] = {
+      {"150\n-3\n7\n", 100, 0, 1, "100.000000\n0.000000\n1\n"},
+      {"20.5\n80\n0\n", 20.5f, 80, 0, "20.500000\n80.000000\n0\n"},
+      {"", 50, 50, 1, "50.000000\n50.000000\n1\n"},
+      {"  \n\n 33.25 \n\n 66\n -4", 33.25f, 66, 0, "33.250000\n66.000000\n0\n"},
+      {"nan\n", 50, 50, 1, "50.000000\n50.000000\n1\n"},
+      {"12\nabc\n0\n", 12, 50, 1, "12.000000\n50.000000\n1\n"},
+      {"inf\n-inf\n1", 100, 0, 1, "100.000000\n0.000000\n1\n"},
+      {"10 20 1", 10, 20, 1, "10.000000\n20.000000\n1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    ResetFake();
+    WriteFile("config.txt", c.content);
+    StartBoard();
+    EXPECT_FLOAT_EQ(board_->mainVolume, c.main);
+    EXPECT_FLOAT_EQ(board_->page6Volume, c.page6);
+    EXPECT_EQ(board_->playMode, c.mode);
+    SaveBoardFiles(board_);
+    EXPECT_EQ(ReadFile("config.txt"), c.written);
+    DestroyBoard(board_);
+    board_ = nullptr;
+  }
+}
+
+TEST_F(BoardFiles, SlotListLinesNameTheirSlots) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<int> loaded;  // slot numbers that get a sound
+    std::string written;
+  } cases[] = {
+      {"short list leaves the rest empty", "a.wav\nb.wav\nc.wav\n", {1, 2, 3},
+       Lines({"a.wav", "b.wav", "c.wav"}) + NoSoundLines(117)},
+      {"last line without newline is taken whole", "no_sound\na.wav", {2},
+       Lines({"no_sound", "a.wav"}) + NoSoundLines(118)},
+      {"windows line endings", "a.wav\r\nb.wav\r\n", {1, 2},
+       Lines({"a.wav", "b.wav"}) + NoSoundLines(118)},
+      {"a line too long is its own slot only", std::string(300, 'x') + "\nb.wav\n", {2},
+       Lines({"no_sound", "b.wav"}) + NoSoundLines(118)},
+      {"folder parts are refused", "../a.wav\nsub/b.wav\n.\n..\nc.wav\n", {5},
+       NoSoundLines(4) + Lines({"c.wav"}) + NoSoundLines(115)},
+      {"empty lines are empty slots", "\n\nc.wav\n", {3},
+       NoSoundLines(2) + Lines({"c.wav"}) + NoSoundLines(117)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetFake();
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) Loadable(name);
+    WriteFile("se_list.txt", c.content);
+    StartBoard();
+    for (int n = 1; n <= 120; ++n) {
+      const bool expected = std::find(c.loaded.begin(), c.loaded.end(), n) != c.loaded.end();
+      EXPECT_EQ(HandleOf(n) != -1, expected) << "slot " << n;
+    }
+    SaveBoardFiles(board_);
+    EXPECT_EQ(ReadFile("se_list.txt"), c.written);
+    DestroyBoard(board_);
+    board_ = nullptr;
+  }
+}
+
+TEST_F(BoardFiles, SavesBareNamesOfSoundsChosenFromAnywhere) {
+  StartBoard();
+  fake.loadablePaths.insert("/home/show/gong.ogg");
+  ReplaceSlotSound(board_->slots[119], "/home/show/gong.ogg");
+  SaveBoardFiles(board_);
+  EXPECT_EQ(ReadFile("se_list.txt"), NoSoundLines(119) + Lines({"gong.ogg"}));
+}
+
+TEST_F(BoardFiles, SoundsThatFailToLoadKeepTheirNamesInTheList) {
+  // The sound folder is missing: the slots are empty, but the list survives.
+  WriteFile("se_list.txt", "gone.wav\nno_sound\nalso_gone.mp3\n");
+  StartBoard();
+  EXPECT_EQ(HandleOf(1), -1);
+  SaveBoardFiles(board_);
+  EXPECT_EQ(ReadFile("se_list.txt"),
+            Lines({"gone.wav", "no_sound", "also_gone.mp3"}) + NoSoundLines(117));
+  // A new sound chosen for the slot replaces the kept name.
+  fake.loadablePaths.insert("/x/new.wav");
+  ReplaceSlotSound(board_->slots[0], "/x/new.wav");
+  SaveBoardFiles(board_);
+  EXPECT_EQ(ReadFile("se_list.txt").substr(0, 8), "new.wav\n");
+}
+
+TEST_F(BoardFiles, SaveGoesToTheBoardFolderWhereverTheDialogLeftUs) {
+  StartBoard();
+  ASSERT_EQ(chdir("/tmp"), 0);
+  board_->mainVolume = 12.5f;
+  SaveBoardFiles(board_);
+  EXPECT_EQ(ReadFile("config.txt"), "12.500000\n50.000000\n1\n");
+}
+
+TEST_F(BoardFiles, UnreadableSettingsAreNeverTruncated) {
+  WriteFile("config.txt", "70\n70\n0\n");
+  ASSERT_EQ(chmod((folder_ + "/config.txt").c_str(), 0), 0);
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  StartBoard();
+  EXPECT_FLOAT_EQ(board_->mainVolume, 50.0f);
+  chmod((folder_ + "/config.txt").c_str(), 0644);
+  EXPECT_EQ(ReadFile("config.txt"), "70\n70\n0\n");
+}
+
+TEST_F(BoardFiles, FailedSaveLeavesTheOldFilesWhole) {
+  WriteFile("config.txt", "70\n70\n0\n");
+  WriteFile("se_list.txt", "a.wav\n");
+  Loadable("a.wav");
+  StartBoard();
+  board_->mainVolume = 10.0f;
+  // A file the size limit would cut short, or a folder the save cannot
+  // write into: either way the old contents stay.
+  ASSERT_EQ(mkdir((folder_ + "/config.txt.new").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder_ + "/se_list.txt.new").c_str(), 0755), 0);
+  SaveBoardFiles(board_);
+  EXPECT_EQ(ReadFile("config.txt"), "70\n70\n0\n");
+  EXPECT_EQ(ReadFile("se_list.txt"), "a.wav\n");
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "board_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.h"
+#include "app/startup_directory.h"
+#include "slots/slot.h"
+
+void BoardTest::SetUp() {
+  ResetFake();
+  char pattern[] = "/tmp/zarbelle-unit-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  folder_ = pattern;
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  std::strncpy(startupDirectory, folder_.c_str(), kStartupDirectoryLength - 1);
+}
+
+void BoardTest::TearDown() {
+  if (board_ != nullptr) DestroyBoard(board_);
+  board_ = nullptr;
+  (void)chdir("/");
+  const std::string command = "rm -rf '" + folder_ + "'";
+  (void)std::system(command.c_str());
+}
+
+void BoardTest::WriteFile(const std::string& name, const std::string& content) {
+  std::ofstream out(folder_ + "/" + name, std::ios::binary);
+  out << content;
+}
+
+std::string BoardTest::ReadFile(const std::string& name) const {
+  std::ifstream in(folder_ + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool BoardTest::FileExists(const std::string& name) const {
+  return access((folder_ + "/" + name).c_str(), F_OK) == 0;
+}
+
+SoundBoard* BoardTest::StartBoard() {
+  board_ = CreateBoard();
+  InitBoard(board_);
+  return board_;
+}
+
+void BoardTest::Frame(int x, int y, int buttons) {
+  fake.mouseX = x;
+  fake.mouseY = y;
+  fake.buttons = buttons;
+  fake.draws.clear();
+  RunFrame(board_);
+}
+
+void BoardTest::Click(int x, int y) {
+  Frame(x, y, kMouseLeft);
+  Frame(x, y, 0);
+}
+
+void BoardTest::RightClick(int x, int y) {
+  Frame(x, y, kMouseRight);
+  Frame(x, y, 0);
+}
+
+int BoardTest::SlotCentreX(int number) { return SlotGridX(number - 1) + kSlotWidth / 2; }
+int BoardTest::SlotCentreY(int number) { return SlotGridY(number - 1) + kSlotHeight / 2; }
+
+int BoardTest::HandleOf(int number) const { return board_->slots[number - 1]->soundHandle; }
