@@ -31,6 +31,10 @@ struct Kit {
   bool running = false;
   bool closed = false;
   bool ignoreButtons = false;
+  // Presses seen by the last event pump: a click or key tap shorter than a
+  // frame still reads as held for that frame.
+  int buttonsPressed = 0;
+  bool escapePressed = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* screen = nullptr;
@@ -182,9 +186,18 @@ int SetRunInBackground(int enabled) {
 
 int PumpMessages() {
   if (!kit.running || kit.closed) return -1;
+  kit.buttonsPressed = 0;
+  kit.escapePressed = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) kit.closed = true;
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+      if (event.button.button == SDL_BUTTON_LEFT) kit.buttonsPressed |= kMouseLeft;
+      if (event.button.button == SDL_BUTTON_RIGHT) kit.buttonsPressed |= kMouseRight;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+      kit.escapePressed = true;
+    }
     if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -233,7 +246,7 @@ int EndKit() {
 int IsKeyHeld(int keyCode) {
   if (!kit.running || keyCode != kKeyEscape) return 0;
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  return keys != nullptr && keys[SDL_SCANCODE_ESCAPE] != 0 ? 1 : 0;
+  return kit.escapePressed || (keys != nullptr && keys[SDL_SCANCODE_ESCAPE] != 0) ? 1 : 0;
 }
 
 int GetMousePosition(int* x, int* y) {
@@ -259,7 +272,7 @@ int GetMousePosition(int* x, int* y) {
 int GetMouseButtons() {
   if (!kit.running) return 0;
   const Uint32 state = SDL_GetMouseState(nullptr, nullptr);
-  int buttons = 0;
+  int buttons = kit.buttonsPressed;
   if ((state & SDL_BUTTON_LMASK) != 0) buttons |= kMouseLeft;
   if ((state & SDL_BUTTON_RMASK) != 0) buttons |= kMouseRight;
   if (kit.ignoreButtons) {
@@ -272,6 +285,7 @@ int GetMouseButtons() {
 void IgnoreMouseButtonsUntilReleased() {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+  kit.buttonsPressed = 0;
   kit.ignoreButtons = true;
   kit.lastFrame = 0;
   CanvasInvalidate();

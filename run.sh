@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the board and starts it: in FOLDER if given, else in the demo board
+# (demo/, made on first run). Installs missing packages with apt-get.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+bash "$root/tools/install_deps.sh" run
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARBELLE_TESTS=OFF >/dev/null
+cmake --build "$root/build" -j"$(nproc)" --target zarbelle make_demo_sounds >/dev/null
+folder=${1:-"$root/demo"}
+if [ "$#" -eq 0 ]; then bash "$root/tools/make_demo_board.sh" "$folder" "$root/build"; fi
+cd "$folder"
+exec "$root/build/zarbelle"

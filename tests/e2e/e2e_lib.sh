@@ -1,0 +1,122 @@
+# Shared steps of the end-to-end checks: an Xvfb display, a board folder,
+# the program started in it, screenshots, pixels, clicks.
+# Sourced by run_e2e.sh; expects $work (a scratch folder) and $zarbelle.
+
+failures=0
+checks=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  checks=$((checks + 1))
+  if "$@"; then echo "ok: $what"; else fail "$what"; fi
+}
+
+start_display() {
+  local fifo="$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$fifo" ] && break
+    sleep 0.05
+  done
+  DISPLAY=":$(head -n1 "$fifo")"
+  export DISPLAY
+}
+
+stop_display() {
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+
+# make_board FOLDER LIST_LINES... : se folder with the e2e sounds and a list.
+make_board() {
+  local folder=$1
+  shift
+  mkdir -p "$folder/se"
+  cp "$sounds"/* "$folder/se/"
+  : >"$folder/se_list.txt"
+  local line
+  for line in "$@"; do printf '%s\n' "$line" >>"$folder/se_list.txt"; done
+}
+
+# start_board FOLDER : runs the program there, with disk audio to FOLDER.raw.
+start_board() {
+  board_folder=$1
+  audio_file="$work/$(basename "$board_folder").raw"
+  rm -f "$audio_file"
+  (cd "$board_folder" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_file" \
+    XDG_RUNTIME_DIR="$work/runtime" exec "$zarbelle") &
+  board_pid=$!
+  board_window=""
+  for _ in $(seq 200); do
+    board_window=$(xdotool search --name '^Zarbelle Ver1.0$' 2>/dev/null | head -n1 || true)
+    [ -n "$board_window" ] && break
+    sleep 0.05
+  done
+  [ -n "$board_window" ] || { fail "window did not appear"; return 1; }
+  sleep 0.4
+}
+
+# stop_board : Escape, then the exit code in $board_exit.
+stop_board() {
+  xdotool windowfocus --sync "$board_window" 2>/dev/null || true
+  xdotool key Escape
+  wait_exit
+}
+
+wait_exit() {
+  board_exit=""
+  for _ in $(seq 100); do
+    if ! kill -0 "$board_pid" 2>/dev/null; then break; fi
+    sleep 0.05
+  done
+  if kill -0 "$board_pid" 2>/dev/null; then
+    kill "$board_pid"
+    board_exit=killed
+  fi
+  wait "$board_pid" 2>/dev/null
+  local code=$?
+  [ "$board_exit" = killed ] || board_exit=$code
+}
+
+shot() {  # shot NAME : screenshot of the whole display into $work/NAME.png
+  sleep 0.15
+  import -window root "$work/$1.png"
+  last_shot="$work/$1.png"
+}
+
+pixel() {  # pixel X Y : #RRGGBB of the last screenshot
+  convert "$last_shot" -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n1
+}
+
+pixel_is() {  # pixel_is X Y #RRGGBB
+  local got
+  got=$(pixel "$1" "$2")
+  [ "$got" = "$3" ] || {
+    echo "  pixel $1,$2 is $got, expected $3" >&2
+    return 1
+  }
+}
+
+click_at() {  # click_at X Y [BUTTON]
+  xdotool mousemove --sync "$1" "$2"
+  sleep 0.05
+  xdotool click "${3:-1}"
+  sleep 0.15
+}
+
+audio_bytes() { stat -c %s "$audio_file" 2>/dev/null || echo 0; }
+
+# peak_since OFFSET : peak absolute sample of the device output after OFFSET
+# bytes (the disk driver writes the device format, read from the output).
+peak_since() {
+  local offset=$1
+  tail -c +"$((offset + 1))" "$audio_file" >"$work/tail.raw"
+  sox -t raw -r 48000 -e "$audio_encoding" -b "$audio_bits" -c 2 "$work/tail.raw" -n stat 2>&1 |
+    awk '/Maximum amplitude/ {print $3}'
+}

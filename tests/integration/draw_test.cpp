@@ -1,0 +1,142 @@
+// Drawing on the real layer, read back pixel by pixel.
+#include <algorithm>
+#include <string>
+
+#include "kit_fixture.h"
+#include "platform/sdl/fonts.h"
+
+namespace {
+
+using Drawing = KitTest;
+
+int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 255); }
+
+TEST_F(Drawing, FilledRectLeavesOutRightAndBottomEdges) {
+  DrawRect(10, 20, 15, 23, MakeColour(255, 0, 0), 1);
+  DrawRect(40, 40, 40, 50, MakeColour(255, 0, 0), 1);  // no width: nothing
+  struct Case {
+    int x, y;
+    bool red;
+  } cases[] = {{10, 20, true}, {14, 22, true}, {15, 20, false}, {10, 23, false},
+               {9, 20, false}, {10, 19, false}, {40, 45, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Pixel(c.x, c.y), c.red ? Opaque(255, 0, 0) : Opaque(255, 255, 255))
+        << c.x << "," << c.y;
+  }
+}
+
+TEST_F(Drawing, OutlineIsTheOnePixelBorderOfTheSameAreaEachPixelOnce) {
+  SetBlendMode(kBlendAlpha, 128);
+  DrawRect(100, 100, 110, 105, MakeColour(0, 0, 0), 0);
+  SetBlendMode(kBlendAlpha, 255);
+  const std::uint32_t edge = Pixel(105, 100);
+  EXPECT_NE(edge, Opaque(255, 255, 255));
+  for (auto [x, y] : {std::pair{100, 100}, {109, 100}, {100, 104}, {109, 104}, {100, 102},
+                      {109, 102}, {105, 104}}) {
+    EXPECT_EQ(Pixel(x, y), edge) << x << "," << y << " blended exactly once";
+  }
+  for (auto [x, y] : {std::pair{101, 101}, {108, 103}, {110, 100}, {100, 105}}) {
+    EXPECT_EQ(Pixel(x, y), Opaque(255, 255, 255)) << x << "," << y;
+  }
+}
+
+TEST_F(Drawing, AlphaBlendMixesByOpacity) {
+  DrawRect(0, 0, 50, 50, MakeColour(0, 0, 0), 1);
+  SetBlendMode(kBlendAlpha, 50);
+  DrawRect(0, 0, 100, 10, MakeColour(0, 192, 0), 1);
+  SetBlendMode(kBlendAlpha, 255);
+  // over black: 192 * 50 / 255 = 37.6; over white: 192*50/255 + 255*205/255
+  EXPECT_EQ(Pixel(5, 5), Opaque(0, 38, 0));
+  EXPECT_EQ(Pixel(75, 5), Opaque(205, 243, 205));
+  DrawRect(0, 20, 10, 30, MakeColour(10, 20, 30), 1);
+  EXPECT_EQ(Pixel(5, 25), Opaque(10, 20, 30)) << "opacity 255 draws opaque";
+}
+
+TEST_F(Drawing, DrawingIsClippedToTheTarget) {
+  DrawRect(-50, -50, 5, 5, MakeColour(0, 0, 255), 1);
+  DrawRect(1275, 715, 2000, 2000, MakeColour(0, 0, 255), 1);
+  EXPECT_EQ(Pixel(0, 0), Opaque(0, 0, 255));
+  EXPECT_EQ(Pixel(1279, 719), Opaque(0, 0, 255));
+  const int image = MakeImage(20, 10, 1);
+  ASSERT_GE(image, 0);
+  SetDrawTarget(image);
+  ClearDrawTarget();
+  DrawRect(-5, 5, 100, 100, MakeColour(255, 0, 0), 1);
+  SetDrawTarget(kBackBuffer);
+  EXPECT_EQ(Pixel(19, 9, image), Opaque(255, 0, 0));
+  EXPECT_EQ(Pixel(0, 4, image), 0u) << "cleared image is fully transparent";
+  DrawImage(600, 300, image, 1);
+  EXPECT_EQ(Pixel(610, 306), Opaque(255, 0, 0));
+  EXPECT_EQ(Pixel(610, 304), Opaque(255, 255, 255)) << "transparent part shows the back";
+  EXPECT_EQ(Pixel(620, 306), Opaque(255, 255, 255)) << "image is 20 wide";
+}
+
+TEST_F(Drawing, TextInATransparentImageHasNoDarkFringeOverABox) {
+  const int font = CreateFontToHandle("ＭＳ ゴシック", 18, -1, kFontAntialiased);
+  ASSERT_GE(font, 0);
+  const int image = MakeImage(170, 18, 1);
+  SetDrawTarget(image);
+  ClearDrawTarget();
+  DrawFormattedText(0, 0, MakeColour(0, 127, 127), font, "%s", "ドラム drum.roll W");
+  SetDrawTarget(kBackBuffer);
+  DrawRect(30, 30, 200, 173, MakeColour(0, 255, 0), 1);
+  DrawImage(30, 48, image, 1);
+  int partial = 0, full = 0;
+  for (int y = 48; y < 66; ++y) {
+    for (int x = 30; x < 200; ++x) {
+      const std::uint32_t p = Pixel(x, y);
+      // Every pixel lies between the box colour and the text colour.
+      ASSERT_EQ(Channel(p, 16), 0) << x << "," << y;
+      ASSERT_GE(Channel(p, 8), 126) << x << "," << y;
+      ASSERT_LE(Channel(p, 0), 128) << x << "," << y;
+      if (p == Opaque(0, 127, 127)) ++full;
+      if (p != Opaque(0, 127, 127) && p != Opaque(0, 255, 0)) ++partial;
+    }
+  }
+  EXPECT_GT(full, 20);
+  EXPECT_GT(partial, 20) << "anti-aliased edges";
+}
+
+TEST_F(Drawing, JapaneseFaceIsMatchedAndSizedByCharacterHeight) {
+  int index = 0;
+  const std::string file = MatchFontFile("ＭＳ ゴシック", &index);
+  ASSERT_FALSE(file.empty());
+  const int label = CreateFontToHandle("ＭＳ ゴシック", 26, -1, kFontAntialiased);
+  const int name = CreateFontToHandle("ＭＳ ゴシック", 18, -1, kFontAntialiased);
+  ASSERT_GE(label, 0);
+  const int width = FormattedTextWidth(label, "%s", "押す");
+  EXPECT_GE(width, 2 * 24);
+  EXPECT_LE(width, 2 * 28);
+  EXPECT_LT(FormattedTextWidth(name, "%s", "押す"), width);
+  EXPECT_EQ(FormattedTextWidth(label, "%s", ""), 0);
+  // The glyphs land inside the cell: rows y .. y + size.
+  DrawFormattedText(100, 200, MakeColour(0, 0, 0), label, "%s", "全て停止");
+  int top = 1000, bottom = -1;
+  for (int y = 190; y < 240; ++y) {
+    for (int x = 100; x < 100 + 4 * 26; ++x) {
+      if (Pixel(x, y) != Opaque(255, 255, 255)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  EXPECT_GE(top, 200);
+  EXPECT_LE(bottom, 200 + 26 + 2);
+  EXPECT_GE(bottom - top, 18) << "kana and kanji drawn, not empty boxes";
+}
+
+TEST_F(Drawing, UnchangedFrameIsNotDrawnAgainButAChangedOneIs) {
+  for (int frame = 0; frame < 2; ++frame) {
+    ClearDrawTarget();
+    DrawRect(0, 0, 10, 10, MakeColour(255, 0, 0), 1);
+    EXPECT_EQ(CanvasFrameChanged(), frame == 0);
+    PresentFrame();
+  }
+  ClearDrawTarget();
+  DrawRect(0, 0, 10, 10, MakeColour(0, 0, 255), 1);
+  EXPECT_TRUE(CanvasFrameChanged());
+  PresentFrame();
+  EXPECT_EQ(Pixel(5, 5), Opaque(0, 0, 255));
+}
+
+}  // namespace
