@@ -1,0 +1,110 @@
+// The board under a long run of random pointer input, assignments included:
+// it never breaks its own records and never leaks an image or a sound.
+#include <cstdlib>
+#include <random>
+#include <set>
+
+#include "board_fixture.h"
+#include "slots/slot.h"
+
+namespace {
+
+class Soak : public BoardTest {
+ protected:
+  // Frames to run: a million, or ZARBELLE_SOAK_FRAMES.
+  static long Frames() {
+    const char* text = std::getenv("ZARBELLE_SOAK_FRAMES");
+    return text != nullptr ? std::atol(text) : 1000000;
+  }
+
+  void CheckRecords() {
+    ASSERT_GE(board_->pageIndex, 0);
+    ASSERT_LT(board_->pageIndex, kPageCount);
+    ASSERT_LE(board_->repeatArmed, 1u);
+    ASSERT_TRUE(board_->playMode == 0 || board_->playMode == 1);
+    ASSERT_TRUE(board_->mainVolume >= 0 && board_->mainVolume <= 100);
+    ASSERT_TRUE(board_->page6Volume >= 0 && board_->page6Volume <= 100);
+    ASSERT_EQ(fake.blendAlpha, 255) << "blending left on after the frame";
+    ASSERT_EQ(fake.drawTarget, kBackBuffer);
+    std::set<int> handles;
+    for (const SoundSlot* slot : board_->slots) {
+      ASSERT_EQ(slot->soundHandle == -1, slot->filePath[0] == '\0');
+      if (slot->soundHandle == -1) continue;
+      ASSERT_TRUE(fake.sounds[slot->soundHandle].alive);
+      ASSERT_TRUE(handles.insert(slot->soundHandle).second) << "two slots share a sound";
+    }
+    int alive = 0;
+    for (const FakeSound& s : fake.sounds) alive += s.alive ? 1 : 0;
+    ASSERT_EQ(alive, static_cast<int>(handles.size())) << "a sound nobody owns";
+    ASSERT_EQ(fake.images.size(), static_cast<size_t>(kSlotCount)) << "images made in the loop";
+  }
+};
+
+TEST_F(Soak, RandomPointerInputOverEveryControl) {
+  std::string list;
+  for (int i = 0; i < kSlotCount; ++i) list += i % 3 == 0 ? "a.wav\n" : "no_sound\n";
+  WriteFile("se_list.txt", list);
+  Loadable("a.wav");
+  fake.loadablePaths.insert("/x/good.ogg");
+  StartBoard();
+
+  std::mt19937 random(20261216);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int x = 0, y = 0, buttons = 0;
+  long dialogs = 0, starts = 0;
+  const long frames = Frames();
+  for (long frame = 0; frame < frames; ++frame) {
+    switch (below(8)) {  // where the pointer goes this frame
+      case 0:
+        x = below(1000) + 20, y = below(700) + 20;  // slots and gaps
+        break;
+      case 1:
+        x = 1030 + below(140), y = below(720);  // button column
+        break;
+      case 2:
+        x = 1170 + below(120), y = below(760) - 20;  // strip zone and its edges
+        break;
+      case 3:
+        x = below(1600) - 160, y = below(1000) - 140;  // anywhere, off-window too
+        break;
+      default:
+        break;  // stays put
+    }
+    if (below(4) == 0) {
+      const int pick = below(10);
+      buttons = pick < 5 ? 0 : pick < 9 ? kMouseLeft : kMouseRight;
+      if (below(50) == 0) buttons = kMouseLeft | kMouseRight;
+    }
+    switch (below(3)) {  // what the next dialog answers
+      case 0:
+        fake.dialogAnswer.reset();
+        break;
+      case 1:
+        fake.dialogAnswer = "/x/good.ogg";
+        break;
+      default:
+        fake.dialogAnswer = "/x/broken.mp3";
+        break;
+    }
+    for (FakeSound& s : fake.sounds) {
+      if (s.playing && !s.looped && below(200) == 0) s.playing = false;  // reached its end
+    }
+    const size_t dialogsBefore = fake.dialogs.size();
+    Frame(x, y, buttons);
+    dialogs += static_cast<long>(fake.dialogs.size() - dialogsBefore);
+    starts += FakePlayingCount() > 0 ? 1 : 0;
+    if (frame % 97 == 0 || frame == frames - 1) {
+      CheckRecords();
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GT(dialogs, 100) << "assignment was exercised";
+  EXPECT_GT(starts, 100) << "sounds were played";
+
+  DestroyBoard(board_);
+  board_ = nullptr;
+  for (const FakeSound& s : fake.sounds) EXPECT_FALSE(s.alive);
+  for (const FakeImage& image : fake.images) EXPECT_FALSE(image.alive);
+}
+
+}  // namespace
