@@ -2,4 +2,6 @@
 // directory; arguments are ignored.
 #include "app/app.h"
 
-int main() { return RunZarbelle(); }
+int main() {
+  return RunZarbelle();
+}

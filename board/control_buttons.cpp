@@ -39,7 +39,8 @@ void RunStopAllButton(SoundBoard* board) {
 
 void RunRepeatToggle(SoundBoard* board) {
   DrawCaption(board, board->repeatRect, board->repeatCaptionWidth, "リピート");
-  if (PressedThisFrame(board, board->repeatRect)) board->repeatArmed = board->repeatArmed == 1 ? 0 : 1;
+  if (PressedThisFrame(board, board->repeatRect))
+    board->repeatArmed = board->repeatArmed == 1 ? 0 : 1;
   const bool armed = board->repeatArmed == 1;
   DrawButton(board, board->repeatRect, armed ? board->colourActive : board->colourIdle,
              armed ? board->repeatOnWidth : board->repeatOffWidth, armed ? "有効" : "無効");

@@ -72,14 +72,12 @@ constexpr int kFontAntialiased = 2;
 // size is the character height in pixels; thickness -1 is the default (600).
 // A face that is not installed is replaced by a substitute with Japanese
 // glyphs.
-int CreateFontToHandle(const char* face, int size, int thickness, int type,
-                       int charSet = -1, int edgeSize = -1, int italic = 0);
+int CreateFontToHandle(const char* face, int size, int thickness, int type, int charSet = -1,
+                       int edgeSize = -1, int italic = 0);
 // Width in pixels of the formatted UTF-8 text: the sum of glyph advances.
-int FormattedTextWidth(int font, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+int FormattedTextWidth(int font, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // (x, y) is the top-left of the first character cell; clipped, never wrapped.
-int DrawFormattedText(int x, int y, Colour colour, int font,
-                      const char* format, ...)
+int DrawFormattedText(int x, int y, Colour colour, int font, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 
 // ---- sound ---------------------------------------------------------------

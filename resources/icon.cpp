@@ -9,38 +9,22 @@ constexpr int kSize = 32;
 
 // Four pads on a dark plate; the red one carries a note.
 constexpr const char* kArt[kSize] = {
-    "................................",
-    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    ".kkkgggggggggggkkrrrrrrrrrrrkkk.",
-    ".kkkgggggggggggkkrrrrrrrrrrrkkk.",
-    ".kkkgggggggggggkkrrrrrrwwwwrkkk.",
-    ".kkkgggggggggggkkrrrrrrwwrrrkkk.",
-    ".kkkgggggggggggkkrrrrrrwwrrrkkk.",
-    ".kkkgggggggggggkkrrrrrrwwrrrkkk.",
-    ".kkkgggggggggggkkrrrrrrwwrrrkkk.",
-    ".kkkgggggggggggkkrrrwwwwwrrrkkk.",
-    ".kkkgggggggggggkkrrrwwwwrrrrkkk.",
-    ".kkkgggggggggggkkrrrwwwwrrrrkkk.",
-    ".kkkgggggggggggkkrrrrrrrrrrrkkk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
-    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
-    "................................"};
+    "................................", "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
+    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.", ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
+    ".kkkgggggggggggkkrrrrrrrrrrrkkk.", ".kkkgggggggggggkkrrrrrrrrrrrkkk.",
+    ".kkkgggggggggggkkrrrrrrwwwwrkkk.", ".kkkgggggggggggkkrrrrrrwwrrrkkk.",
+    ".kkkgggggggggggkkrrrrrrwwrrrkkk.", ".kkkgggggggggggkkrrrrrrwwrrrkkk.",
+    ".kkkgggggggggggkkrrrrrrwwrrrkkk.", ".kkkgggggggggggkkrrrwwwwwrrrkkk.",
+    ".kkkgggggggggggkkrrrwwwwrrrrkkk.", ".kkkgggggggggggkkrrrwwwwrrrrkkk.",
+    ".kkkgggggggggggkkrrrrrrrrrrrkkk.", ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
+    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.", ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
+    ".kkkmmmmmmmmmmmkkgggggggggggkkk.", ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
+    ".kkkmmmmmmmmmmmkkgggggggggggkkk.", ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
+    ".kkkmmmmmmmmmmmkkgggggggggggkkk.", ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
+    ".kkkmmmmmmmmmmmkkgggggggggggkkk.", ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
+    ".kkkmmmmmmmmmmmkkgggggggggggkkk.", ".kkkmmmmmmmmmmmkkgggggggggggkkk.",
+    ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.", ".kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk.",
+    "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..", "................................"};
 
 std::uint32_t ColourOf(char c) {
   switch (c) {
@@ -71,7 +55,7 @@ std::array<std::uint32_t, kSize * kSize> Expand() {
 
 const IconImage* FindIconResource(int id) {
   if (id != kIconId) return nullptr;
-  static const std::array<std::uint32_t, kSize * kSize> pixels = Expand();
+  static const std::array<std::uint32_t, kSize* kSize> pixels = Expand();
   static const IconImage icon{kSize, kSize, pixels.data()};
   return &icon;
 }

@@ -17,8 +17,12 @@ void ClearNames(SoundSlot* slot) {
 
 }  // namespace
 
-int SlotGridX(int index) { return (index % 5) * 200 + 30; }
-int SlotGridY(int index) { return ((index / 5) % 4) * 173 + 30; }
+int SlotGridX(int index) {
+  return (index % 5) * 200 + 30;
+}
+int SlotGridY(int index) {
+  return ((index / 5) % 4) * 173 + 30;
+}
 
 const char* FileNameOf(const char* path) {
   const char* slash = std::strrchr(path, '/');

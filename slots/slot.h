@@ -11,9 +11,9 @@ constexpr int kNameImageWidth = 170;
 constexpr const char* kSoundFolderPrefix = "se/";
 
 struct SoundSlot {
-  int nameImage;  // kNameImageWidth x name font size, with alpha
-  int hovered;    // 1 while the mouse is over it (current page only)
-  int slotNumber;  // 1..120
+  int nameImage;    // kNameImageWidth x name font size, with alpha
+  int hovered;      // 1 while the mouse is over it (current page only)
+  int slotNumber;   // 1..120
   int soundHandle;  // -1 when empty
   int x;
   int y;

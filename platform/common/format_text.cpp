@@ -23,8 +23,8 @@ struct Spec {
   int precision;  // -1 when not given
   bool precisionFromArg;
   bool widthFromArg;
-  int longs;   // number of 'l'
-  bool size;   // 'z'
+  int longs;  // number of 'l'
+  bool size;  // 'z'
   char conversion;
 };
 

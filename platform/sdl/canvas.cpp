@@ -10,7 +10,7 @@ struct Image {
   int height = 0;
   bool withAlpha = false;
   bool alive = false;
-  unsigned version = 0;          // bumped on every change
+  unsigned version = 0;           // bumped on every change
   std::vector<std::uint32_t> px;  // 0xAARRGGBB, premultiplied when withAlpha
 };
 
@@ -155,13 +155,13 @@ void RasteriseImage(Image& img, const Op& op) {
       // Premultiplied source over the target: no dark fringe at soft edges.
       const int inverse = 255 - srcA;
       const int scale = composite ? op.alpha : 255 * op.alpha / 255;
-      std::uint32_t out = img.withAlpha
-                              ? static_cast<std::uint32_t>(srcA + ((d >> 24) * inverse + 127) / 255)
-                                    << 24
-                              : 0xFF000000u;
+      std::uint32_t out =
+          img.withAlpha ? static_cast<std::uint32_t>(srcA + ((d >> 24) * inverse + 127) / 255) << 24
+                        : 0xFF000000u;
       for (int shift = 0; shift <= 16; shift += 8) {
         int sc = static_cast<int>((s >> shift) & 255);
-        if (!composite && src.withAlpha && (s >> 24) != 0) sc = sc * 255 / static_cast<int>(s >> 24);
+        if (!composite && src.withAlpha && (s >> 24) != 0)
+          sc = sc * 255 / static_cast<int>(s >> 24);
         sc = composite ? (sc * scale + 127) / 255 : (sc * srcA + 127) / 255;
         const int dc = static_cast<int>((d >> shift) & 255);
         out |= static_cast<std::uint32_t>(std::min(255, sc + (dc * inverse + 127) / 255)) << shift;
@@ -198,7 +198,9 @@ Image* TargetImage() {
   return &canvas.images[canvas.target];
 }
 
-int CurrentAlpha() { return canvas.blendMode == kBlendAlpha ? canvas.blendAlpha : 255; }
+int CurrentAlpha() {
+  return canvas.blendMode == kBlendAlpha ? canvas.blendAlpha : 255;
+}
 
 // Draws on an image at once; queues it for the back buffer.
 void Submit(Op op) {
@@ -226,9 +228,13 @@ void CanvasStart(int width, int height) {
   canvas.back.px.assign(static_cast<size_t>(width) * height, 0xFFFFFFFFu);
 }
 
-void CanvasStop() { canvas = Canvas{}; }
+void CanvasStop() {
+  canvas = Canvas{};
+}
 
-void CanvasSetBackground(Colour colour) { canvas.background = colour & 0xFFFFFF; }
+void CanvasSetBackground(Colour colour) {
+  canvas.background = colour & 0xFFFFFF;
+}
 
 void CanvasDrawText(int x, int y, Colour colour, std::shared_ptr<const TextCoverage> text) {
   if (!canvas.running || !text || text->width == 0) return;
@@ -257,7 +263,9 @@ const std::uint32_t* CanvasFinishFrame(bool rasterise) {
   return canvas.back.px.data();
 }
 
-void CanvasInvalidate() { canvas.shownValid = false; }
+void CanvasInvalidate() {
+  canvas.shownValid = false;
+}
 
 bool CanvasReadPixel(int target, int x, int y, std::uint32_t* argb) {
   if (target == kBackBuffer) {
@@ -317,9 +325,8 @@ int MakeImage(int width, int height, int withAlpha) {
 }
 
 int SetDrawTarget(int target) {
-  if (target != kBackBuffer &&
-      (target < 0 || target >= static_cast<int>(canvas.images.size()) ||
-       !canvas.images[target].alive)) {
+  if (target != kBackBuffer && (target < 0 || target >= static_cast<int>(canvas.images.size()) ||
+                                !canvas.images[target].alive)) {
     return -1;
   }
   canvas.target = target;

@@ -87,8 +87,8 @@ std::shared_ptr<const TextCoverage> Layout(Font* font, const std::string& text) 
         coverage->alpha.resize(static_cast<size_t>(argb->w) * argb->h);
         SDL_LockSurface(argb);
         for (int y = 0; y < argb->h; ++y) {
-          const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                            static_cast<size_t>(y) * argb->pitch);
+          const auto* row = reinterpret_cast<const Uint32*>(
+              static_cast<const Uint8*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
           for (int x = 0; x < argb->w; ++x) {
             coverage->alpha[static_cast<size_t>(y) * argb->w + x] =
                 static_cast<std::uint8_t>(row[x] >> 24);
@@ -158,8 +158,9 @@ int CreateFontToHandle(const char* face, int size, int thickness, int, int, int,
   // are emboldened.
   int style = italic != 0 ? TTF_STYLE_ITALIC : TTF_STYLE_NORMAL;
   const int weight = thickness < 0 ? 600 : thickness * 100;
-  if (weight >= 600 && std::string(TTF_FontFaceStyleName(ttf) ? TTF_FontFaceStyleName(ttf) : "")
-                               .find("Bold") == std::string::npos) {
+  if (weight >= 600 &&
+      std::string(TTF_FontFaceStyleName(ttf) ? TTF_FontFaceStyleName(ttf) : "").find("Bold") ==
+          std::string::npos) {
     style |= TTF_STYLE_BOLD;
   }
   TTF_SetFontStyle(ttf, style);

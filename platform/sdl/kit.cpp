@@ -138,8 +138,7 @@ int ChangeWindowMode(int windowed) {
 int InitKit() {
   if (kit.running) return -1;
   if (!TakeInstanceLock("zarbelle")) return -1;
-  SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zarbelle");
+  SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");  // window class as well as the sound device
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");

@@ -104,7 +104,7 @@ pixel_is() {  # pixel_is X Y #RRGGBB
 }
 
 click_at() {  # click_at X Y [BUTTON]
-  xdotool mousemove --sync "$1" "$2"
+  xdotool mousemove "$1" "$2"
   sleep 0.05
   xdotool click "${3:-1}"
   sleep 0.15

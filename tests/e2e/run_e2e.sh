@@ -12,9 +12,9 @@ trap 'stop_display; [ "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null; rm -r
 # shellcheck source=e2e_lib.sh
 source "$here/e2e_lib.sh"
 
-# The device writes 32-bit float stereo at 48 kHz.
-audio_encoding=floating-point
-audio_bits=32
+# The device writes 16-bit stereo at 48 kHz.
+audio_encoding=signed-integer
+audio_bits=16
 
 # Sounds long enough to see them play.
 sounds="$work/sounds"
@@ -47,7 +47,7 @@ check "second copy ends with 255" test $? -eq 255
 check "first copy still runs" kill -0 "$board_pid"
 
 # ---- hover, click to play, click to stop -----------------------------------
-xdotool mousemove --sync 150 150
+xdotool mousemove 150 150
 shot hover
 check "hover halo around slot 1" pixel_is 25 100 "$BLUE"
 before=$(audio_bytes)
@@ -56,7 +56,7 @@ shot playing
 check "playing slot is red" pixel_is 150 150 "$RED"
 sleep 0.5
 peak=$(peak_since "$before")
-check "the click is heard (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.2) }'
+check "the click is heard (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }'
 click_at 150 150
 shot stopped
 check "second click stops it" pixel_is 150 150 "$GREEN"

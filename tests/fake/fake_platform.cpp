@@ -9,7 +9,9 @@
 
 FakePlatform fake;
 
-void ResetFake() { fake = FakePlatform{}; }
+void ResetFake() {
+  fake = FakePlatform{};
+}
 
 int FakePlayingCount() {
   int count = 0;
@@ -55,19 +57,35 @@ void Record(DrawCall call) {
 
 }  // namespace
 
-int SetLogOutput(int) { return 0; }
-int SetWindowIcon(int) { return 0; }
-int SetWindowTitle(const char*) { return 0; }
-int SetScreenMode(int, int, int, int) { return 0; }
-int SetBackgroundColour(int, int, int) { return 0; }
-int ChangeWindowMode(int) { return 0; }
+int SetLogOutput(int) {
+  return 0;
+}
+int SetWindowIcon(int) {
+  return 0;
+}
+int SetWindowTitle(const char*) {
+  return 0;
+}
+int SetScreenMode(int, int, int, int) {
+  return 0;
+}
+int SetBackgroundColour(int, int, int) {
+  return 0;
+}
+int ChangeWindowMode(int) {
+  return 0;
+}
 
 int InitKit() {
   if (fake.initResult == 0) fake.kitRunning = true;
   return fake.initResult;
 }
-int SetRunInBackground(int) { return 0; }
-int PumpMessages() { return fake.pumpResult; }
+int SetRunInBackground(int) {
+  return 0;
+}
+int PumpMessages() {
+  return fake.pumpResult;
+}
 int PresentFrame() {
   ++fake.presents;
   return 0;
@@ -77,7 +95,9 @@ int EndKit() {
   return 0;
 }
 
-int IsKeyHeld(int keyCode) { return fake.keysHeld.count(keyCode) != 0 ? 1 : 0; }
+int IsKeyHeld(int keyCode) {
+  return fake.keysHeld.count(keyCode) != 0 ? 1 : 0;
+}
 int GetMousePosition(int* x, int* y) {
   *x = fake.mouseX;
   *y = fake.mouseY;

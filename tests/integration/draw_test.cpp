@@ -9,7 +9,9 @@ namespace {
 
 using Drawing = KitTest;
 
-int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 255); }
+int Channel(std::uint32_t argb, int shift) {
+  return static_cast<int>((argb >> shift) & 255);
+}
 
 TEST_F(Drawing, FilledRectLeavesOutRightAndBottomEdges) {
   DrawRect(10, 20, 15, 23, MakeColour(255, 0, 0), 1);
@@ -17,7 +19,7 @@ TEST_F(Drawing, FilledRectLeavesOutRightAndBottomEdges) {
   struct Case {
     int x, y;
     bool red;
-  } cases[] = {{10, 20, true}, {14, 22, true}, {15, 20, false}, {10, 23, false},
+  } cases[] = {{10, 20, true}, {14, 22, true},  {15, 20, false}, {10, 23, false},
                {9, 20, false}, {10, 19, false}, {40, 45, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(Pixel(c.x, c.y), c.red ? Opaque(255, 0, 0) : Opaque(255, 255, 255))
@@ -31,8 +33,13 @@ TEST_F(Drawing, OutlineIsTheOnePixelBorderOfTheSameAreaEachPixelOnce) {
   SetBlendMode(kBlendAlpha, 255);
   const std::uint32_t edge = Pixel(105, 100);
   EXPECT_NE(edge, Opaque(255, 255, 255));
-  for (auto [x, y] : {std::pair{100, 100}, {109, 100}, {100, 104}, {109, 104}, {100, 102},
-                      {109, 102}, {105, 104}}) {
+  for (auto [x, y] : {std::pair{100, 100},
+                      {109, 100},
+                      {100, 104},
+                      {109, 104},
+                      {100, 102},
+                      {109, 102},
+                      {105, 104}}) {
     EXPECT_EQ(Pixel(x, y), edge) << x << "," << y << " blended exactly once";
   }
   for (auto [x, y] : {std::pair{101, 101}, {108, 103}, {110, 100}, {100, 105}}) {

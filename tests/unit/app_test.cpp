@@ -1,5 +1,6 @@
 // The program's start and end on the fake platform.
 #include "app/app.h"
+
 #include "board_fixture.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // config.txt and se_list.txt: what a board reads from them and writes back.
+#include "persistence/board_files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 
 #include "app/startup_directory.h"
 #include "board_fixture.h"
-#include "persistence/board_files.h"
 #include "slots/slot.h"
 
 namespace {
@@ -19,7 +20,9 @@ std::string Lines(const std::vector<std::string>& names) {
   return text;
 }
 
-std::string NoSoundLines(int count) { return Lines(std::vector<std::string>(count, "no_sound")); }
+std::string NoSoundLines(int count) {
+  return Lines(std::vector<std::string>(count, "no_sound"));
+}
 
 TEST_F(BoardFiles, SettingsAreReadClampedAndWrittenBack) {
   struct Case {
@@ -59,17 +62,29 @@ TEST_F(BoardFiles, SlotListLinesNameTheirSlots) {
     std::vector<int> loaded;  // slot numbers that get a sound
     std::string written;
   } cases[] = {
-      {"short list leaves the rest empty", "a.wav\nb.wav\nc.wav\n", {1, 2, 3},
+      {"short list leaves the rest empty",
+       "a.wav\nb.wav\nc.wav\n",
+       {1, 2, 3},
        Lines({"a.wav", "b.wav", "c.wav"}) + NoSoundLines(117)},
-      {"last line without newline is taken whole", "no_sound\na.wav", {2},
+      {"last line without newline is taken whole",
+       "no_sound\na.wav",
+       {2},
        Lines({"no_sound", "a.wav"}) + NoSoundLines(118)},
-      {"windows line endings", "a.wav\r\nb.wav\r\n", {1, 2},
+      {"windows line endings",
+       "a.wav\r\nb.wav\r\n",
+       {1, 2},
        Lines({"a.wav", "b.wav"}) + NoSoundLines(118)},
-      {"a line too long is its own slot only", std::string(300, 'x') + "\nb.wav\n", {2},
+      {"a line too long is its own slot only",
+       std::string(300, 'x') + "\nb.wav\n",
+       {2},
        Lines({"no_sound", "b.wav"}) + NoSoundLines(118)},
-      {"folder parts are refused", "../a.wav\nsub/b.wav\n.\n..\nc.wav\n", {5},
+      {"folder parts are refused",
+       "../a.wav\nsub/b.wav\n.\n..\nc.wav\n",
+       {5},
        NoSoundLines(4) + Lines({"c.wav"}) + NoSoundLines(115)},
-      {"empty lines are empty slots", "\n\nc.wav\n", {3},
+      {"empty lines are empty slots",
+       "\n\nc.wav\n",
+       {3},
        NoSoundLines(2) + Lines({"c.wav"}) + NoSoundLines(117)},
   };
   for (const Case& c : cases) {

@@ -68,7 +68,13 @@ void BoardTest::RightClick(int x, int y) {
   Frame(x, y, 0);
 }
 
-int BoardTest::SlotCentreX(int number) { return SlotGridX(number - 1) + kSlotWidth / 2; }
-int BoardTest::SlotCentreY(int number) { return SlotGridY(number - 1) + kSlotHeight / 2; }
+int BoardTest::SlotCentreX(int number) {
+  return SlotGridX(number - 1) + kSlotWidth / 2;
+}
+int BoardTest::SlotCentreY(int number) {
+  return SlotGridY(number - 1) + kSlotHeight / 2;
+}
 
-int BoardTest::HandleOf(int number) const { return board_->slots[number - 1]->soundHandle; }
+int BoardTest::HandleOf(int number) const {
+  return board_->slots[number - 1]->soundHandle;
+}

@@ -30,8 +30,10 @@ TEST_F(BoardStart, WithoutFilesStartsOnPageOneWithDefaultsAndEmptySlots) {
 
 TEST_F(BoardStart, LayoutAndLabelWidths) {
   StartBoard();
-  const ButtonRect expected[] = {{1040, 103, 1160, 173}, {1040, 203, 1160, 273},
-                                 {1040, 376, 1160, 446}, {1040, 499, 1160, 569},
+  const ButtonRect expected[] = {{1040, 103, 1160, 173},
+                                 {1040, 203, 1160, 273},
+                                 {1040, 376, 1160, 446},
+                                 {1040, 499, 1160, 569},
                                  {1040, 622, 1160, 692}};
   const ButtonRect* actual[] = {&board_->nextPageRect, &board_->previousPageRect,
                                 &board_->repeatRect, &board_->playModeRect, &board_->stopAllRect};
@@ -52,7 +54,7 @@ TEST_F(BoardStart, SlotGridRepeatsOnEveryPage) {
   StartBoard();
   struct Case {
     int number, x, y;
-  } cases[] = {{1, 30, 30}, {5, 830, 30}, {6, 30, 203}, {20, 830, 549},
+  } cases[] = {{1, 30, 30},  {5, 830, 30},    {6, 30, 203},   {20, 830, 549},
                {21, 30, 30}, {107, 230, 203}, {120, 830, 549}};
   for (const Case& c : cases) {
     const SoundSlot* slot = board_->slots[c.number - 1];

@@ -108,8 +108,8 @@ TEST(StripGeometry, LevelAndFillTop) {
     float y;
     float level;
     int top;
-  } cases[] = {{11, 100, 11}, {-40, 100, 11}, {12, 697.0f / 698 * 100, 12}, {360, 50, 360},
-               {709, 0, 709}, {900, 0, 709}};
+  } cases[] = {{11, 100, 11},  {-40, 100, 11}, {12, 697.0f / 698 * 100, 12},
+               {360, 50, 360}, {709, 0, 709},  {900, 0, 709}};
   for (const Case& c : cases) {
     const float level = StripLevelAt(c.y);
     EXPECT_FLOAT_EQ(level, c.level) << c.y;
@@ -122,9 +122,9 @@ TEST_F(Controls, StripDragsOnlyInsideItsZoneAndDimsOtherwise) {
     int x, y, buttons;
     float level;
   } cases[] = {{1180, 100, kMouseLeft, 50.0f},  // left edge is outside
-               {1181, 360, 0, 50.0f},            // not held
-               {1181, 11, kMouseLeft, 100.0f},  {1280, 709, kMouseLeft, 0.0f},
-               {1281, 360, kMouseLeft, 0.0f},    // right of the zone: unchanged
+               {1181, 360, 0, 50.0f},           // not held
+               {1181, 11, kMouseLeft, 100.0f}, {1280, 709, kMouseLeft, 0.0f},
+               {1281, 360, kMouseLeft, 0.0f},  // right of the zone: unchanged
                {1250, 360, kMouseLeft, 50.0f}};
   for (const Case& c : cases) {
     Frame(c.x, c.y, c.buttons);

@@ -1,10 +1,10 @@
 // Formatting of on-screen text.
+#include "platform/common/format_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <string>
-
-#include "platform/common/format_text.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST(FormatText, WholeNumberLevelsRoundHalvesDown) {
   struct Case {
     double value;
     const char* shown;
-  } cases[] = {{21.5, "21"}, {21.6, "22"}, {22.5, "22"}, {0.5, "0"},
+  } cases[] = {{21.5, "21"}, {21.6, "22"},  {22.5, "22"},   {0.5, "0"},
                {50.0, "50"}, {99.9, "100"}, {100.0, "100"}, {0.0, "0"}};
   for (const Case& c : cases) EXPECT_EQ(Format("%0.0f", c.value), c.shown) << c.value;
 }

@@ -111,7 +111,7 @@ TEST_F(SlotPlay, HitTestIncludesRightAndBottomEdges) {
   struct Case {
     int x, y;
     bool hit;
-  } cases[] = {{30, 30, true},   {200, 173, true},  {201, 100, false},
+  } cases[] = {{30, 30, true},    {200, 173, true}, {201, 100, false},
                {100, 174, false}, {29, 100, false}, {100, 29, false}};
   for (const Case& c : cases) {
     StopAllSounds(board_);

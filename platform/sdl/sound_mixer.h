@@ -1,0 +1,51 @@
+// The voices of every loaded sound and the one function that mixes them into
+// the device's buffer. SDL_mixer's own channels stay unused: the mixing
+// function is registered with Mix_HookMusic.
+#pragma once
+
+#include <SDL2/SDL_audio.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// The device format every sound is decoded to and mixed in.
+constexpr SDL_AudioFormat kMixFormat = AUDIO_S16SYS;
+constexpr int kMixChannels = 2;
+constexpr int kMixFrequency = 48000;  // asked for; the device may choose another
+constexpr int kMixBufferFrames = 512;
+
+// One playback of a decoded sound. The samples belong to the sound, not to
+// the voice; a voice that is not playing may still point at them.
+struct MixVoice {
+  const std::int16_t* samples = nullptr;  // interleaved stereo frames
+  std::uint32_t frames = 0;
+  std::uint32_t position = 0;  // the next frame to mix
+  float gain = 1.0f;           // at the start of the next block
+  float target_gain = 1.0f;    // reached, in a straight line, by its end
+  bool playing = false;
+  bool loop = false;
+};
+
+struct SoundMixer {
+  // Held by the audio callback while it mixes (well under a millisecond) and
+  // by the main thread while it changes voices. Never held while calling
+  // into SDL_mixer.
+  std::mutex lock;
+  std::vector<MixVoice> voices;  // grows under the lock, never shrinks
+  std::vector<int> free_voices;  // main thread only
+};
+
+// Main thread. The index of a stopped voice for a new sound.
+int AcquireVoice(SoundMixer* mixer);
+// Main thread. Stops the voice and makes it free for another sound.
+void ReleaseVoice(SoundMixer* mixer, int voice);
+
+// Writes frames of interleaved stereo: the sum of every playing voice, each
+// times its gain, saturated to 16 bits. Voices that run out stop or, when
+// looping, start over. The caller holds the lock.
+void MixVoices(MixVoice* voices, std::size_t count, std::int16_t* out, int frames);
+
+// The Mix_HookMusic callback; user_data is the SoundMixer.
+void SDLCALL MixSoundCallback(void* user_data, Uint8* stream, int length);

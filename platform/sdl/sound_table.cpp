@@ -1,0 +1,67 @@
+#include "platform/sdl/sound_table.h"
+
+#include <algorithm>
+
+namespace {
+
+// handle = generation << kSlotBits | slot; generations wrap within 15 bits,
+// so a handle is never negative.
+constexpr int kSlotBits = 16;
+constexpr std::size_t kMaxSlots = std::size_t{1} << kSlotBits;
+constexpr std::uint32_t kGenerationMask = 0x7FFF;
+
+int MakeHandle(std::size_t slot, std::uint32_t generation) {
+  return static_cast<int>((generation << kSlotBits) | slot);
+}
+
+void ReleaseSlot(SoundSlot* slot, SoundMixer* mixer) {
+  // Stopping the voices first means the callback is done with the samples.
+  for (int voice : slot->voices) ReleaseVoice(mixer, voice);
+  FreeDecodedSound(&slot->sound);
+  std::uint32_t generation = (slot->generation + 1) & kGenerationMask;
+  *slot = SoundSlot{};
+  slot->generation = generation;
+}
+
+}  // namespace
+
+int AddSound(SoundTable* table, SoundMixer* mixer, DecodedSound* sound, int voice_count) {
+  auto free_slot = std::find_if(table->slots.begin(), table->slots.end(),
+                                [](const SoundSlot& slot) { return !slot.used; });
+  std::size_t index = static_cast<std::size_t>(free_slot - table->slots.begin());
+  if (free_slot == table->slots.end()) {
+    if (table->slots.size() >= kMaxSlots) {
+      FreeDecodedSound(sound);
+      return -1;
+    }
+    table->slots.emplace_back();
+  }
+  SoundSlot& slot = table->slots[index];
+  slot.used = true;
+  slot.sound = *sound;
+  *sound = DecodedSound{};
+  int count = std::clamp(voice_count, 1, kMaxVoicesPerSound);
+  for (int i = 0; i < count; ++i) slot.voices.push_back(AcquireVoice(mixer));
+  return MakeHandle(index, slot.generation);
+}
+
+SoundSlot* FindSound(SoundTable* table, int handle) {
+  if (handle < 0) return nullptr;
+  std::size_t index = static_cast<std::size_t>(handle) & (kMaxSlots - 1);
+  std::uint32_t generation = static_cast<std::uint32_t>(handle) >> kSlotBits;
+  if (index >= table->slots.size()) return nullptr;
+  SoundSlot& slot = table->slots[index];
+  if (!slot.used || slot.generation != generation) return nullptr;
+  return &slot;
+}
+
+void RemoveSound(SoundTable* table, SoundMixer* mixer, int handle) {
+  SoundSlot* slot = FindSound(table, handle);
+  if (slot != nullptr) ReleaseSlot(slot, mixer);
+}
+
+void RemoveAllSounds(SoundTable* table, SoundMixer* mixer) {
+  for (SoundSlot& slot : table->slots) {
+    if (slot.used) ReleaseSlot(&slot, mixer);
+  }
+}

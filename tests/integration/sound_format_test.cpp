@@ -1,0 +1,220 @@
+// The content check that decides which bytes may reach a decoder.
+#include "platform/sdl/sound_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Text(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+Bytes Zeros(std::size_t count) {
+  return Bytes(count, 0);
+}
+Bytes Le16(std::uint32_t v) {
+  return {std::uint8_t(v), std::uint8_t(v >> 8)};
+}
+Bytes Le32(std::uint32_t v) {
+  return Le16(v) + Le16(v >> 16);
+}
+
+Bytes DropLast(Bytes bytes) {
+  bytes.pop_back();
+  return bytes;
+}
+
+Bytes Chunk(const char* id, const Bytes& body) {
+  Bytes chunk = Text(id) + Le32(static_cast<std::uint32_t>(body.size())) + body;
+  if (body.size() % 2) chunk.push_back(0);
+  return chunk;
+}
+
+Bytes Riff(const char* form, const Bytes& chunks) {
+  return Text("RIFF") + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + Text(form) + chunks;
+}
+
+// A "fmt " body: stereo, 48 kHz, 16 bits.
+Bytes Fmt(std::uint16_t tag, std::uint16_t channels = 2) {
+  return Le16(tag) + Le16(channels) + Le32(48000) + Le32(192000) + Le16(4) + Le16(16);
+}
+
+Bytes Extensible(std::uint16_t sub_tag, std::uint8_t guid_last) {
+  Bytes guid_tail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, guid_last};
+  return Fmt(0xFFFE) + Le16(22) + Le16(16) + Le32(3) + Le16(sub_tag) + guid_tail;
+}
+
+Bytes Wave(const Bytes& fmt) {
+  return Riff("WAVE", Chunk("fmt ", fmt) + Chunk("data", Zeros(8)));
+}
+
+// A first Ogg page (or, with header_type 0, a later one) holding one packet.
+Bytes OggPage(const Bytes& packet, std::uint8_t header_type = 0x02) {
+  return Text("OggS") + Bytes{0, header_type} + Zeros(20) +
+         Bytes{1, static_cast<std::uint8_t>(packet.size())} + packet;
+}
+
+Bytes VorbisId() {
+  return Text("\x01vorbis") + Zeros(23);
+}
+Bytes OpusHead() {
+  return Text("OpusHead") + Bytes{1, 2} + Zeros(9);
+}
+
+// An MPEG audio frame: a header and a silent body, length bytes in all.
+Bytes Frame(std::uint8_t b1, std::uint8_t b2, std::size_t length) {
+  return Bytes{0xFF, b1, b2, 0x00} + Zeros(length - 4);
+}
+
+// Layer III frames and their lengths.
+const Bytes kMpeg1 = Frame(0xFB, 0x90, 417);     // 128 kbit/s, 44.1 kHz
+const Bytes kMpeg1Pad = Frame(0xFB, 0x92, 418);  // the same, padded
+const Bytes kMpeg1At48k = Frame(0xFB, 0x94, 384);
+const Bytes kMpeg2 = Frame(0xF3, 0x80, 208);   // 64 kbit/s, 22.05 kHz
+const Bytes kMpeg25 = Frame(0xE3, 0x48, 288);  // 32 kbit/s, 8 kHz
+
+Bytes Id3(const Bytes& body) {
+  return Text("ID3") + Bytes{3, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(body.size())} + body;
+}
+
+struct FormatCase {
+  const char* name;
+  Bytes bytes;
+  SoundFormat format;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SoundFormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(SoundFormatTest, RecognisesOnlyPlayableContent) {
+  const FormatCase& c = GetParam();
+  EXPECT_EQ(DetectSoundFormat(c.bytes.data(), c.bytes.size()), c.format);
+}
+
+const FormatCase kFormatCases[] = {
+    {"wave_pcm", Wave(Fmt(0x0001)), SoundFormat::kWave},
+    {"wave_float", Wave(Fmt(0x0003)), SoundFormat::kWave},
+    {"wave_ms_adpcm", Wave(Fmt(0x0002)), SoundFormat::kWave},
+    {"wave_ima_adpcm", Wave(Fmt(0x0011)), SoundFormat::kWave},
+    {"wave_extensible_pcm", Wave(Extensible(0x0001, 0x71)), SoundFormat::kWave},
+    {"wave_extensible_float", Wave(Extensible(0x0003, 0x71)), SoundFormat::kWave},
+    {"wave_extensible_foreign_guid", Wave(Extensible(0x0001, 0x72)), SoundFormat::kUnknown},
+    {"wave_extensible_alaw", Wave(Extensible(0x0006, 0x71)), SoundFormat::kUnknown},
+    {"wave_alaw", Wave(Fmt(0x0006)), SoundFormat::kUnknown},
+    {"wave_mulaw", Wave(Fmt(0x0007)), SoundFormat::kUnknown},
+    {"wave_holding_mp3", Wave(Fmt(0x0055)), SoundFormat::kUnknown},
+    {"wave_no_channels", Wave(Fmt(0x0001, 0)), SoundFormat::kUnknown},
+    {"wave_short_fmt", Riff("WAVE", Chunk("fmt ", Zeros(14)) + Chunk("data", Zeros(4))),
+     SoundFormat::kUnknown},
+    {"wave_odd_list_before_fmt",
+     Riff("WAVE", Chunk("LIST", Zeros(5)) + Chunk("fmt ", Fmt(1)) + Chunk("data", Zeros(4))),
+     SoundFormat::kWave},
+    {"wave_without_data", Riff("WAVE", Chunk("fmt ", Fmt(1))), SoundFormat::kUnknown},
+    {"wave_data_before_fmt", Riff("WAVE", Chunk("data", Zeros(4)) + Chunk("fmt ", Fmt(1))),
+     SoundFormat::kUnknown},
+    {"wave_chunk_past_end",
+     Riff("WAVE", Text("fmt ") + Le32(1000) + Fmt(1) + Chunk("data", Zeros(4))),
+     SoundFormat::kUnknown},
+    {"riff_avi", Riff("AVI ", Chunk("fmt ", Fmt(1)) + Chunk("data", Zeros(4))),
+     SoundFormat::kUnknown},
+    {"aiff", Text("FORM") + Le32(4) + Text("AIFF"), SoundFormat::kUnknown},
+
+    {"ogg_vorbis", OggPage(VorbisId()), SoundFormat::kOggVorbis},
+    {"ogg_opus", OggPage(OpusHead()), SoundFormat::kOggOpus},
+    {"ogg_flac", OggPage(Bytes{0x7F} + Text("FLAC") + Zeros(30)), SoundFormat::kUnknown},
+    {"ogg_speex", OggPage(Text("Speex   ") + Zeros(72)), SoundFormat::kUnknown},
+    {"ogg_vorbis_not_first_page", OggPage(VorbisId(), 0x00), SoundFormat::kUnknown},
+    {"ogg_short_vorbis_header", OggPage(Text("\x01vorbis") + Zeros(4)), SoundFormat::kUnknown},
+    {"ogg_packet_past_end", DropLast(OggPage(VorbisId())), SoundFormat::kUnknown},
+
+    {"mp3_mpeg1", kMpeg1 + kMpeg1, SoundFormat::kMp3},
+    {"mp3_mpeg1_padded", kMpeg1Pad + kMpeg1, SoundFormat::kMp3},
+    {"mp3_mpeg2", kMpeg2 + kMpeg2, SoundFormat::kMp3},
+    {"mp3_mpeg25", kMpeg25 + kMpeg25, SoundFormat::kMp3},
+    {"mp3_bit_rate_changes", kMpeg1 + Frame(0xFB, 0x50, 208), SoundFormat::kMp3},
+    {"mp3_id3", Id3(Zeros(20)) + kMpeg1 + kMpeg1, SoundFormat::kMp3},
+    {"mp3_two_id3_and_padding", Id3(Zeros(3)) + Id3(Zeros(5)) + Zeros(9) + kMpeg1 + kMpeg1,
+     SoundFormat::kMp3},
+    {"mp3_one_frame", kMpeg1 + Text("garbage"), SoundFormat::kUnknown},
+    {"mp3_one_frame_then_junk", kMpeg1 + Zeros(20) + kMpeg1, SoundFormat::kUnknown},
+    {"mp3_next_frame_early", DropLast(kMpeg1) + kMpeg1, SoundFormat::kUnknown},
+    {"mp3_sample_rate_changes", kMpeg1 + kMpeg1At48k, SoundFormat::kUnknown},
+    {"mp3_version_changes", kMpeg2 + Frame(0xE3, 0x80, 208), SoundFormat::kUnknown},
+    {"mp3_layer2", Frame(0xFD, 0x90, 417) + Frame(0xFD, 0x90, 417), SoundFormat::kUnknown},
+    {"mp3_free_format", Frame(0xFB, 0x00, 417) + kMpeg1, SoundFormat::kUnknown},
+    {"mp3_bad_bit_rate", Frame(0xFB, 0xF0, 417) + kMpeg1, SoundFormat::kUnknown},
+    {"mp3_reserved_rate", Frame(0xFB, 0x9C, 417) + kMpeg1, SoundFormat::kUnknown},
+    {"mp3_reserved_version", Frame(0xEB, 0x90, 417) + kMpeg1, SoundFormat::kUnknown},
+    {"mp3_junk_before_frames", Text("junk") + kMpeg1 + kMpeg1, SoundFormat::kUnknown},
+    {"mp3_id3_then_junk", Id3(Zeros(4)) + Text("junk") + kMpeg1 + kMpeg1, SoundFormat::kUnknown},
+    {"mp3_id3_past_end", Text("ID3") + Bytes{3, 0, 0, 0, 0, 0x7F, 0x7F} + kMpeg1 + kMpeg1,
+     SoundFormat::kUnknown},
+    {"mp3_id3_size_not_sync_safe", Text("ID3") + Bytes{3, 0, 0, 0, 0, 0, 0x80} + kMpeg1 + kMpeg1,
+     SoundFormat::kUnknown},
+    {"id3_alone", Id3(Zeros(30)), SoundFormat::kUnknown},
+
+    {"empty", Bytes{}, SoundFormat::kUnknown},
+    {"midi", Text("MThd") + Le32(6) + Zeros(6), SoundFormat::kUnknown},
+    {"flac", Text("fLaC") + Zeros(40), SoundFormat::kUnknown},
+    {"tracker_module", Zeros(1080) + Text("M.K.") + Zeros(1024), SoundFormat::kUnknown},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoundFormatTest, testing::ValuesIn(kFormatCases),
+                         [](const testing::TestParamInfo<FormatCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
+// Cut anywhere before the last byte the check needs, a playable file is
+// refused (and, in an exactly sized buffer, never read past its end).
+struct CutCase {
+  const char* name;
+  Bytes bytes;
+  std::size_t needed;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SoundFormatCutTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(SoundFormatCutTest, RefusesEveryCutBeforeTheAudio) {
+  const CutCase& c = GetParam();
+  for (std::size_t size = 0; size < c.needed; ++size) {
+    Bytes cut(c.bytes.begin(), c.bytes.begin() + size);
+    EXPECT_EQ(DetectSoundFormat(cut.data(), cut.size()), SoundFormat::kUnknown) << size;
+  }
+  Bytes enough(c.bytes.begin(), c.bytes.begin() + c.needed);
+  EXPECT_NE(DetectSoundFormat(enough.data(), enough.size()), SoundFormat::kUnknown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SoundFormatCutTest,
+    testing::Values(CutCase{"wave", Wave(Fmt(1)), 12 + 24 + 8},
+                    CutCase{"ogg", OggPage(OpusHead()), 28 + 19},
+                    CutCase{"mp3", Id3(Zeros(2)) + kMpeg1 + kMpeg1, 12 + 417 + 4}),
+    [](const testing::TestParamInfo<CutCase>& test) { return std::string(test.param.name); });
+
+TEST(SoundFormatTest, FirstMp3FrameFollowsTagsAndPadding) {
+  Bytes file = Id3(Zeros(6)) + Zeros(3) + kMpeg2 + kMpeg2;
+  EXPECT_EQ(FindFirstMp3Frame(file.data(), file.size()), 16u + 3u);
+  EXPECT_EQ(FindFirstMp3Frame(file.data() + 19, file.size() - 19), 0u);
+  EXPECT_EQ(FindFirstMp3Frame(file.data() + 20, file.size() - 20), kNoMp3Frames);
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+// The sound layer over SDL_mixer, heard through SDL's disk audio driver.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/sound_device.h"
+#include "sound_capture.h"
+
+namespace {
+
+constexpr int kBuffers = 3;
+constexpr std::size_t kToneFrames = 14400;               // 0.3 s at 48 kHz
+constexpr double kToneRms = 16384 / 1.4142135623730951;  // a sine at -6 dBFS
+constexpr int kLoud = 4096;                              // well under the tone's peak
+
+class SoundTest : public testing::Test {
+ protected:
+  // Every test opens the device on a capture file of its own.
+  void SetUp() override {
+    SDL_Init(0);
+    saved_ = SaveAudioEnvironment();
+    capture_ = BeginCapture();
+    ASSERT_TRUE(OpenSoundDevice());
+  }
+
+  void TearDown() override {
+    CloseSoundDevice();
+    std::remove(capture_.c_str());
+    RestoreAudioEnvironment(saved_);
+  }
+
+  // Closes the device and returns everything it played.
+  std::vector<std::int16_t> EndSession() {
+    CloseSoundDevice();
+    return ReadCapture(capture_);
+  }
+
+  static void PlayOnceToEnd(int sound) {
+    ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+    EXPECT_EQ(GetSoundState(sound), 1);
+    EXPECT_TRUE(WaitFor([&] { return GetSoundState(sound) == 0; }));
+  }
+
+  bool WaitForFrames(std::size_t frames) { return WaitForCapturedFrames(capture_, frames); }
+
+  AudioEnvironment saved_;
+  std::string capture_;
+};
+
+// ---- which files load ------------------------------------------------------
+
+struct FileCase {
+  const char* name;
+  bool plays;
+  // Refused here although SDL_mixer alone would decode it: proof that the
+  // content check, not the decoder, turns it away.
+  bool mixer_alone_decodes;
+};
+
+const FileCase kFileCases[] = {
+    {"tone_pcm16.wav", true, false},
+    {"tone_pcm16_mono_44k.wav", true, false},  // resampled; mono to both sides
+    {"tone_float32.wav", true, false},
+    {"tone_msadpcm.wav", true, false},
+    {"tone_imaadpcm.wav", true, false},
+    {"tone_vorbis.ogg", true, false},
+    {"tone.opus", true, false},
+    {"tone_plain.mp3", true, false},
+    {"tone_id3.mp3", true, false},
+    {"bell", true, false},            // WAV with no extension
+    {"wave_named.mp3", true, false},  // WAV under an MP3 name
+    {"tiny.s3m", false, true},        // a tracker module
+    {"tiny.mid", false, true},
+    {"tone.flac", false, true},
+    {"tone.aiff", false, true},
+    {"tiny.mod", false, false},
+    {"random.bin", false, false},
+    {"empty.wav", false, false},
+    {"no_samples.wav", false, false},  // a header and no frames
+    {"folder.wav", false, false},
+    {"unreadable.wav", false, false},
+    {"missing.wav", false, false},
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SoundFileTest : public SoundTest, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(SoundFileTest, LoadsByContentAndPlaysToTheEnd) {
+  const FileCase& file = GetParam();
+  std::string path = FixturePath(file.name);
+  if (std::string(file.name) == "unreadable.wav" && geteuid() == 0) {
+    GTEST_SKIP() << "root reads every file";
+  }
+  if (file.mixer_alone_decodes) {
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    ASSERT_NE(chunk, nullptr) << Mix_GetError();
+    Mix_FreeChunk(chunk);
+  }
+  int sound = LoadSound(path.c_str(), kBuffers);
+  if (!file.plays) {
+    EXPECT_EQ(sound, -1);
+    return;
+  }
+  ASSERT_GE(sound, 0);
+  PlayOnceToEnd(sound);
+
+  std::vector<std::int16_t> out = EndSession();
+  SampleSpan loud = FindLoudSpan(out, kLoud);
+  double frames = (loud.end - loud.begin) / 2.0;
+  EXPECT_NEAR(frames, kToneFrames, 480) << "about 0.3 s, within 10 ms";
+  // Lossy encoders keep the level within a fraction of a dB; a wrong decode
+  // (noise, the wrong sample format) misses it by far more.
+  EXPECT_NEAR(DecibelsBetween(Rms(&out[loud.begin], &out[0] + loud.end), kToneRms), 0.0, 1.0);
+}
+
+std::string FileCaseName(const testing::TestParamInfo<FileCase>& test) {
+  std::string name = test.param.name;
+  std::replace_if(
+      name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SoundFileTest, testing::ValuesIn(kFileCases), FileCaseName);
+
+TEST_F(SoundTest, RelativePathsStartAtTheCurrentDirectoryOfTheCall) {
+  char* saved = getcwd(nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  std::string folder = ZARBELLE_FIXTURE_DIR;
+  std::string parent = folder.substr(0, folder.rfind('/'));
+  std::string below = folder.substr(folder.rfind('/') + 1) + "/bell";
+
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  EXPECT_GE(LoadSound("bell", kBuffers), 0);
+  EXPECT_EQ(LoadSound(below.c_str(), kBuffers), -1);
+  ASSERT_EQ(chdir(parent.c_str()), 0);
+  EXPECT_GE(LoadSound(below.c_str(), kBuffers), 0);
+  EXPECT_EQ(LoadSound("bell", kBuffers), -1);
+
+  ASSERT_EQ(chdir(saved), 0);
+  std::free(saved);
+}
+
+// ---- levels ----------------------------------------------------------------
+
+TEST_F(SoundTest, NewSoundPlaysItsSamplesUnchanged) {
+  std::vector<std::int16_t> in = ReadWavSamples(FixturePath("sine_1k.wav"));
+  ASSERT_FALSE(in.empty());
+  int sound = LoadSound(FixturePath("sine_1k.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  PlayOnceToEnd(sound);
+
+  std::vector<std::int16_t> out = EndSession();
+  auto first = std::find_if(out.begin(), out.end(), [](std::int16_t s) { return s != 0; });
+  auto in_first = std::find_if(in.begin(), in.end(), [](std::int16_t s) { return s != 0; });
+  std::size_t offset = (first - out.begin()) - (in_first - in.begin());
+  ASSERT_GE(out.size(), offset + in.size());
+  EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin() + offset));
+  EXPECT_TRUE(std::all_of(out.begin() + offset + in.size(), out.end(),
+                          [](std::int16_t s) { return s == 0; }));
+}
+
+struct LevelCase {
+  int level;
+  bool silent;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << "level " << c.level;
+}
+
+class SoundLevelTest : public SoundTest, public testing::WithParamInterface<LevelCase> {};
+
+TEST_P(SoundLevelTest, OutputFollowsTheVolumeCurve) {
+  const LevelCase& level = GetParam();
+  std::vector<std::int16_t> in = ReadWavSamples(FixturePath("sine_1k.wav"));
+  int sound = LoadSound(FixturePath("sine_1k.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  ASSERT_EQ(SetSoundVolume(level.level, sound), 0);
+  PlayOnceToEnd(sound);
+
+  std::vector<std::int16_t> out = EndSession();
+  SampleSpan heard = FindLoudSpan(out, 0);
+  if (level.silent) {
+    EXPECT_EQ(heard.end, 0u) << "every sample is zero";
+    return;
+  }
+  double expected_db = 50.0 * std::log10(level.level / 255.0);
+  double in_rms = Rms(in.data(), in.data() + in.size());
+  double out_rms = Rms(&out[heard.begin], &out[0] + heard.end);
+  EXPECT_NEAR(DecibelsBetween(out_rms, in_rms), expected_db, 0.1);
+  EXPECT_NEAR((heard.end - heard.begin) / 2.0, in.size() / 2.0, 48) << "all of it played";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SoundLevelTest,
+                         testing::Values(LevelCase{200, false}, LevelCase{127, false},
+                                         LevelCase{25, false}, LevelCase{0, true},
+                                         LevelCase{-40, true}),
+                         [](const testing::TestParamInfo<LevelCase>& test) {
+                           int level = test.param.level;
+                           return (level < 0 ? "minus" : "level") + std::to_string(std::abs(level));
+                         });
+
+TEST_F(SoundTest, VolumeChangeAppliesToThePlayingSound) {
+  std::vector<std::int16_t> in = ReadWavSamples(FixturePath("sine_1k.wav"));
+  double in_rms = Rms(in.data(), in.data() + in.size());
+  int sound = LoadSound(FixturePath("sine_1k.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  ASSERT_EQ(StartSound(sound, kPlayLoop, 1), 0);
+  ASSERT_TRUE(WaitForFrames(9600));
+  ASSERT_EQ(SetSoundVolume(25, sound), 0);
+  ASSERT_TRUE(WaitForFrames(14400));
+  ASSERT_EQ(StopSound(sound), 0);
+
+  // Windows of ten periods of the 1 kHz sine, from the first sound on; the
+  // last one, cut by the stop, is left out.
+  std::vector<std::int16_t> out = EndSession();
+  SampleSpan heard = FindLoudSpan(out, 0);
+  constexpr std::size_t kWindow = 480 * 2;
+  std::vector<double> db;
+  for (std::size_t at = heard.begin; at + kWindow <= heard.end; at += kWindow) {
+    db.push_back(DecibelsBetween(Rms(&out[at], &out[at] + kWindow), in_rms));
+  }
+  db.pop_back();
+  auto change = std::find_if(db.begin(), db.end(), [](double d) { return d < -1.0; });
+  ASSERT_NE(change, db.end()) << "the level never dropped";
+  EXPECT_GE(change - db.begin(), 10) << "at least 0.1 s at full level first";
+  EXPECT_TRUE(std::all_of(db.begin(), change, [](double d) { return std::abs(d) < 0.01; }));
+  ASSERT_GE(db.end() - change, 12) << "at least 0.1 s at the new level";
+  double expected_db = 50.0 * std::log10(25 / 255.0);
+  // One window for the ramp from the old gain to the new one.
+  for (auto d = change + 1; d != db.end(); ++d) EXPECT_NEAR(*d, expected_db, 0.1);
+}
+
+// ---- voices ----------------------------------------------------------------
+
+struct OverlapCase {
+  const char* name;
+  int buffers;
+  int extreme;  // the largest sample, or the smallest for a negative signal
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+  *os << c.name << " on " << c.buffers << " voices";
+}
+
+class SoundOverlapTest : public SoundTest, public testing::WithParamInterface<OverlapCase> {};
+
+// Starting twice in a row: with one voice the second start restarts it,
+// with more the two play together and their sum saturates, never wraps.
+TEST_P(SoundOverlapTest, RestartUsesTheNextVoice) {
+  const OverlapCase& overlap = GetParam();
+  int sound = LoadSound(FixturePath(overlap.name).c_str(), overlap.buffers);
+  ASSERT_GE(sound, 0);
+  ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+  ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+  EXPECT_TRUE(WaitFor([&] { return GetSoundState(sound) == 0; }));
+
+  std::vector<std::int16_t> out = EndSession();
+  auto [low, high] = std::minmax_element(out.begin(), out.end());
+  if (overlap.extreme > 0) {
+    EXPECT_EQ(*high, overlap.extreme);
+    EXPECT_EQ(*low, 0);
+  } else {
+    EXPECT_EQ(*low, overlap.extreme);
+    EXPECT_EQ(*high, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, SoundOverlapTest,
+                         testing::Values(OverlapCase{"constant.wav", 1, 24576},
+                                         OverlapCase{"constant.wav", 3, 32767},
+                                         OverlapCase{"constant_negative.wav", 3, -32768}),
+                         [](const testing::TestParamInfo<OverlapCase>& test) {
+                           return std::string(test.param.extreme < 0 ? "negative" : "positive") +
+                                  "_with_" + std::to_string(test.param.buffers) + "_voices";
+                         });
+
+TEST_F(SoundTest, LoopPlaysUntilStopped) {
+  int sound = LoadSound(FixturePath("tone_pcm16.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  ASSERT_EQ(StartSound(sound, kPlayLoop, 1), 0);
+  ASSERT_TRUE(WaitForFrames(4 * kToneFrames));
+  EXPECT_EQ(GetSoundState(sound), 1);
+  EXPECT_EQ(StopSound(sound), 0);
+  EXPECT_EQ(GetSoundState(sound), 0);
+  ASSERT_TRUE(WaitForFrames(9600));
+
+  std::vector<std::int16_t> out = EndSession();
+  SampleSpan loud = FindLoudSpan(out, kLoud);
+  EXPECT_GE((loud.end - loud.begin) / 2, 4 * kToneFrames - 480);
+  EXPECT_GE((out.size() - loud.end) / 2, 4800u) << "silent after the stop";
+}
+
+TEST_F(SoundTest, StopSoundStopsOnlyThatSoundAndLeavesAStoppedOneLoaded) {
+  int first = LoadSound(FixturePath("tone_pcm16.wav").c_str(), kBuffers);
+  int second = LoadSound(FixturePath("tone_pcm16.wav").c_str(), kBuffers);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_NE(first, second);
+  ASSERT_EQ(StartSound(first, kPlayLoop, 1), 0);
+  ASSERT_EQ(StartSound(second, kPlayLoop, 1), 0);
+
+  EXPECT_EQ(StopSound(first), 0);
+  EXPECT_EQ(GetSoundState(first), 0);
+  EXPECT_EQ(GetSoundState(second), 1);
+  EXPECT_EQ(StopSound(first), 0);
+  EXPECT_EQ(GetSoundState(first), 0);
+  EXPECT_EQ(StartSound(first, kPlayOnce, 1), 0);
+  EXPECT_EQ(GetSoundState(first), 1);
+}
+
+// ---- handles ---------------------------------------------------------------
+
+TEST_F(SoundTest, InvalidHandlesAndPlayTypesGiveMinusOne) {
+  std::string tone = FixturePath("tone_pcm16.wav");
+  int deleted = LoadSound(tone.c_str(), kBuffers);
+  ASSERT_GE(deleted, 0);
+  ASSERT_EQ(DeleteSound(deleted), 0);
+  int kept = LoadSound(tone.c_str(), kBuffers);
+  ASSERT_GE(kept, 0);
+  EXPECT_NE(kept, deleted) << "a deleted handle is not given out again";
+  int cleared = LoadSound(tone.c_str(), kBuffers);
+  ASSERT_GE(cleared, 0);
+  ASSERT_EQ(DeleteAllSounds(), 0);
+  int live = LoadSound(tone.c_str(), kBuffers);
+  ASSERT_GE(live, 0);
+
+  for (int handle : {-1, -2, 1 << 30, deleted, kept, cleared}) {
+    if (handle == live) continue;  // a reissued handle is valid again
+    SCOPED_TRACE(handle);
+    EXPECT_EQ(StartSound(handle, kPlayOnce, 1), -1);
+    EXPECT_EQ(GetSoundState(handle), -1);
+    EXPECT_EQ(StopSound(handle), -1);
+    EXPECT_EQ(SetSoundVolume(128, handle), -1);
+    EXPECT_EQ(DeleteSound(handle), -1);
+  }
+  for (int play_type : {0, 2, 4, -1}) EXPECT_EQ(StartSound(live, play_type, 1), -1);
+  EXPECT_EQ(GetSoundState(live), 0);
+}
+
+TEST_F(SoundTest, DeletingPlayingSoundsSilencesThem) {
+  std::string tone = FixturePath("tone_pcm16.wav");
+  int first = LoadSound(tone.c_str(), kBuffers);
+  int second = LoadSound(tone.c_str(), kBuffers);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  ASSERT_EQ(StartSound(first, kPlayLoop, 1), 0);
+  ASSERT_EQ(StartSound(second, kPlayLoop, 1), 0);
+  ASSERT_TRUE(WaitForFrames(4800));
+  EXPECT_EQ(DeleteSound(first), 0);
+  EXPECT_EQ(GetSoundState(first), -1);
+  EXPECT_EQ(GetSoundState(second), 1);
+  EXPECT_EQ(DeleteAllSounds(), 0);
+  EXPECT_EQ(GetSoundState(second), -1);
+  ASSERT_TRUE(WaitForFrames(9600));
+
+  std::vector<std::int16_t> out = EndSession();
+  SampleSpan heard = FindLoudSpan(out, 0);
+  ASSERT_GT(heard.end, 0u);
+  EXPECT_GE((out.size() - heard.end) / 2, 4800u) << "silent after the deletes";
+}
+
+// ---- the device ------------------------------------------------------------
+
+TEST_F(SoundTest, DeviceIsSixteenBitStereoNamedAfterTheProgram) {
+  int frequency = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+  EXPECT_EQ(frequency, 48000);
+  EXPECT_EQ(format, AUDIO_S16SYS);
+  EXPECT_EQ(channels, 2);
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME), "Zarbelle");
+}
+
+TEST(SoundWithoutDeviceTest, EveryOperationFails) {
+  SDL_Init(0);
+  AudioEnvironment saved = SaveAudioEnvironment();
+  setenv("SDL_AUDIODRIVER", "zarbelle_no_such_driver", 1);
+  EXPECT_FALSE(OpenSoundDevice());
+  RestoreAudioEnvironment(saved);
+
+  EXPECT_EQ(LoadSound(FixturePath("tone_pcm16.wav").c_str(), kBuffers), -1);
+  for (int handle : {-1, 0, 1}) {
+    EXPECT_EQ(StartSound(handle, kPlayOnce, 1), -1);
+    EXPECT_EQ(GetSoundState(handle), -1);
+    EXPECT_EQ(StopSound(handle), -1);
+    EXPECT_EQ(SetSoundVolume(255, handle), -1);
+    EXPECT_EQ(DeleteSound(handle), -1);
+  }
+  EXPECT_EQ(DeleteAllSounds(), -1);
+  CloseSoundDevice();
+}
+
+}  // namespace
