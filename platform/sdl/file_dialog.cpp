@@ -2,6 +2,8 @@
 // front of the board with the keyboard focus, and off the screen again by the
 // time it returns.
 #include <gtk/gtk.h>
+
+#include <clocale>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
@@ -24,7 +26,10 @@ bool EnsureGtk() {
   static bool localeKept = false;
   if (ready) return true;
   if (!localeKept) {
+    // The dialog speaks the user's language, but numbers keep the C form.
     gtk_disable_setlocale();
+    setlocale(LC_ALL, "");
+    setlocale(LC_NUMERIC, "C");
     localeKept = true;
   }
   ready = gtk_init_check(nullptr, nullptr);

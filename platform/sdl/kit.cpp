@@ -286,6 +286,7 @@ void IgnoreMouseButtonsUntilReleased() {
   SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
   kit.buttonsPressed = 0;
   kit.ignoreButtons = true;
+  if (kit.window != nullptr) SDL_RaiseWindow(kit.window);  // the keyboard comes back too
   kit.lastFrame = 0;
   CanvasInvalidate();
 }

@@ -50,6 +50,7 @@ start_board() {
   audio_file="$work/$(basename "$board_folder").raw"
   rm -f "$audio_file"
   (cd "$board_folder" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_file" \
+    GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$work/home" \
     XDG_RUNTIME_DIR="$work/runtime" exec "$zarbelle") &
   board_pid=$!
   board_window=""
@@ -119,4 +120,46 @@ peak_since() {
   tail -c +"$((offset + 1))" "$audio_file" >"$work/tail.raw"
   sox -t raw -r 48000 -e "$audio_encoding" -b "$audio_bits" -c 2 "$work/tail.raw" -n stat 2>&1 |
     awk '/Maximum amplitude/ {print $3}'
+}
+
+# wait_dialog : the id of the file dialog once it is on screen, in $dialog.
+wait_dialog() {
+  dialog=""
+  for _ in $(seq 100); do
+    dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -n1 || true)
+    [ -n "$dialog" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+dialog_gone() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# choose_file PATH : types PATH into the open dialog and confirms.
+choose_file() {
+  xdotool windowfocus "$dialog" 2>/dev/null || true
+  sleep 0.3
+  xdotool key ctrl+l
+  sleep 0.2
+  xdotool type --delay 15 "$1"
+  sleep 0.2
+  xdotool key Return
+}
+
+# level_peak SECONDS : peak of the device output over the next SECONDS.
+level_peak() {
+  local from
+  from=$(audio_bytes)
+  sleep "$1"
+  peak_since "$from"
+}
+
+near() {  # near VALUE EXPECTED TOLERANCE
+  awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { d = v - e; if (d < 0) d = -d; exit !(d <= t) }'
 }
