@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The whole program under Xvfb, as a user meets it: start, look, click,
 # listen through SDL's disk audio driver, leave, start again.
-#   run_e2e.sh ZARBELLE FIXTURE_DIR
+#   run_e2e.sh ZARBELLE FIXTURE_DIR CLOSE_WINDOW
 set -uo pipefail
 zarbelle=$1
 fixtures=$2
+close_window=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/zarbelle-e2e-XXXXXX)
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
@@ -72,6 +73,14 @@ check "slot list written with 120 lines" test "$(wc -l <"$board/se_list.txt")" -
 check "slot list keeps the names" test "$(head -n 4 "$board/se_list.txt" | tr '\n' '|')" = \
   "long tone.wav|no_sound|chime.ogg|beep.mp3|"
 check "settings written" test "$(cat "$board/config.txt")" = $'50.000000\n50.000000\n1'
+
+# ---- the close button ends it the same way ---------------------------------
+rm -f "$board/config.txt" "$board/se_list.txt"
+start_board "$board"
+"$close_window" "$board_window"
+wait_exit
+check "closing the window ends with 0" test "$board_exit" = 0
+check "and still writes both files" test -s "$board/config.txt" -a -s "$board/se_list.txt"
 
 # Further checks, one file per feature, share this display and the helpers.
 for part in "$here"/e2e_*.part.sh; do
