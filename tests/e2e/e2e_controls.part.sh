@@ -46,12 +46,16 @@ sleep 0.2
 peak=$(level_peak 0.3)
 check "the loop is heard at 75 % at once (peak $peak)" near "$peak" 0.2435 0.015
 
+click_at $NEXT_X $STOP_Y
+peak=$(level_peak 0.3)
+check "stop all silences the loop (peak $peak)" near "$peak" 0 0.0005
+
 # Page 6 has its own level for slots 101-120 only.
 click_at $NEXT_X $PREV_Y
 click_at $NEXT_X $REPEAT_Y
 click_at 150 150
 peak=$(level_peak 0.3)
-check "slot 101 plays on top of slot 1 (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.26) }'
+check "slot 101 plays at the page 6 level, still 50 % (peak $peak)" near "$peak" 0.0879 0.01
 xdotool mousemove 1250 700
 sleep 0.1
 xdotool mousedown 1
@@ -60,12 +64,18 @@ sleep 0.3
 xdotool mouseup 1
 sleep 0.2
 peak=$(level_peak 0.3)
-check "page 6 level 0 silences slot 101 only (peak $peak)" near "$peak" 0.2435 0.015
-
-click_at $NEXT_X $STOP_Y
-sleep 0.2
+check "page 6 level 0 silences slot 101 (peak $peak)" near "$peak" 0 0.0005
+click_at $NEXT_X $NEXT_Y
+click_at $NEXT_X $REPEAT_Y
+click_at 150 150
 peak=$(level_peak 0.3)
-check "stop all silences every page (peak $peak)" near "$peak" 0 0.0005
+check "slot 1 keeps the 75 % main level (peak $peak)" near "$peak" 0.2435 0.015
+click_at $NEXT_X $STOP_Y
+peak=$(level_peak 0.3)
+check "stop all silences slot 1 (peak $peak)" near "$peak" 0 0.0005
+click_at $NEXT_X $PREV_Y
+shot page6_stopped
+check "and the silent loop on page 6 is stopped too" pixel_is 150 150 "$GREEN"
 click_at $NEXT_X $NEXT_Y
 
 click_at $NEXT_X $MODE_Y
