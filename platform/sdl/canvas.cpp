@@ -44,6 +44,10 @@ struct Canvas {
   std::vector<Op> pending;
   std::vector<Op> shown;
   bool shownValid = false;
+  // Read-back view of the back buffer with the pending operations applied,
+  // kept until the back buffer or the pending list changes.
+  Image readBack;
+  bool readBackValid = false;
 };
 
 Canvas canvas;
@@ -211,6 +215,7 @@ void Submit(Op op) {
     return;
   }
   canvas.pending.push_back(std::move(op));
+  canvas.readBackValid = false;
 }
 
 void FlushPending() {
@@ -260,6 +265,7 @@ const std::uint32_t* CanvasFinishFrame(bool rasterise) {
     canvas.shownValid = !canvas.shown.empty() && canvas.shown.front().kind == OpKind::Clear;
   }
   canvas.pending.clear();
+  canvas.readBackValid = false;
   return canvas.back.px.data();
 }
 
@@ -271,9 +277,12 @@ bool CanvasReadPixel(int target, int x, int y, std::uint32_t* argb) {
   if (target == kBackBuffer) {
     if (x < 0 || y < 0 || x >= canvas.back.width || y >= canvas.back.height) return false;
     // Show what the pending operations would give without consuming them.
-    Image copy = canvas.back;
-    for (const Op& op : canvas.pending) Rasterise(copy, op);
-    *argb = copy.px[static_cast<size_t>(y) * copy.width + x];
+    if (!canvas.readBackValid) {
+      canvas.readBack = canvas.back;
+      for (const Op& op : canvas.pending) Rasterise(canvas.readBack, op);
+      canvas.readBackValid = true;
+    }
+    *argb = canvas.readBack.px[static_cast<size_t>(y) * canvas.readBack.width + x];
     return true;
   }
   if (target < 0 || target >= static_cast<int>(canvas.images.size())) return false;
@@ -342,6 +351,7 @@ int ClearDrawTarget() {
   }
   // Everything before a clear is covered by it.
   canvas.pending.clear();
+  canvas.readBackValid = false;
   Op op{};
   op.kind = OpKind::Clear;
   op.colour = canvas.background;
@@ -378,5 +388,6 @@ int DeleteAllImages() {
   canvas.pending.erase(std::remove_if(canvas.pending.begin(), canvas.pending.end(),
                                       [](const Op& op) { return op.kind == OpKind::Image; }),
                        canvas.pending.end());
+  canvas.readBackValid = false;
   return 0;
 }

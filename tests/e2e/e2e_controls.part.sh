@@ -108,3 +108,14 @@ check "white above it" pixel_is 1240 182 "$WHITE"
 cp "$last_shot" "$work/board_restarted.png"
 stop_board
 check "unchanged board saves the same slot list" test "$(cat "$board/se_list.txt")" = "$list_before"
+
+# A board folder copied elsewhere opens with the same slots.
+cp -r "$board" "$work/copied"
+start_board "$work/copied"
+xdotool mousemove 700 10
+shot copied
+check "copied board: slot 1 loaded" pixel_is 150 150 "$GREEN"
+check "copied board: slot 2 loaded" pixel_is 350 150 "$GREEN"
+check "copied board: slot 3 empty" pixel_is 550 150 "$MAGENTA"
+stop_board
+check "copied board ends with 0" test "$board_exit" = 0

@@ -1,0 +1,48 @@
+// Clicks made in a modal dialog do not reach the board afterwards, while a
+// click shorter than a frame still counts.
+#include <SDL.h>
+
+#include "kit_fixture.h"
+#include "platform/sdl/input_guard.h"
+
+namespace {
+
+using Input = KitTest;
+
+void PushPress(Uint8 button) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.button = button;
+  event.button.state = SDL_PRESSED;
+  SDL_PushEvent(&event);
+}
+
+TEST_F(Input, TapWithinOneFrameReadsAsHeldForThatFrame) {
+  PushPress(SDL_BUTTON_LEFT);
+  ASSERT_EQ(PumpMessages(), 0);
+  EXPECT_EQ(GetMouseButtons(), kMouseLeft);
+  ASSERT_EQ(PumpMessages(), 0);
+  EXPECT_EQ(GetMouseButtons(), 0);
+}
+
+TEST_F(Input, ButtonsAfterADialogAreIgnoredUntilAllAreUp) {
+  IgnoreMouseButtonsUntilReleased();
+  PushPress(SDL_BUTTON_RIGHT);
+  ASSERT_EQ(PumpMessages(), 0);
+  EXPECT_EQ(GetMouseButtons(), 0) << "the dialog's click";
+  ASSERT_EQ(PumpMessages(), 0);
+  EXPECT_EQ(GetMouseButtons(), 0);
+  PushPress(SDL_BUTTON_LEFT);
+  ASSERT_EQ(PumpMessages(), 0);
+  EXPECT_EQ(GetMouseButtons(), kMouseLeft) << "a new click counts again";
+}
+
+TEST_F(Input, CloseRequestEndsThePump) {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+  EXPECT_EQ(PumpMessages(), -1);
+  EXPECT_EQ(PumpMessages(), -1);
+}
+
+}  // namespace
