@@ -107,7 +107,10 @@ void LoadSlotList(SoundBoard* board) {
 
 const char* SavedNameOf(const SoundSlot* slot, int index) {
   if (slot != nullptr && slot->soundHandle != -1 && slot->filePath[0] != '\0') {
-    return FileNameOf(slot->filePath);
+    // A name with a line break would split its line and move every later
+    // slot onto the wrong line: it cannot be kept in the list.
+    const char* name = FileNameOf(slot->filePath);
+    return std::strpbrk(name, "\r\n") == nullptr ? name : kNoSoundName;
   }
   return keptNames[index][0] != '\0' ? keptNames[index] : kNoSoundName;
 }

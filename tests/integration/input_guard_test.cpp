@@ -1,9 +1,10 @@
 // Clicks made in a modal dialog do not reach the board afterwards, while a
 // click shorter than a frame still counts.
+#include "platform/sdl/input_guard.h"
+
 #include <SDL.h>
 
 #include "kit_fixture.h"
-#include "platform/sdl/input_guard.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "persistence/board_files.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,6 +109,10 @@ TEST_F(BoardFiles, SavesBareNamesOfSoundsChosenFromAnywhere) {
   StartBoard();
   fake.loadablePaths.insert("/home/show/gong.ogg");
   ReplaceSlotSound(board_->slots[119], "/home/show/gong.ogg");
+  // A file name with a line break in it cannot stand on one line.
+  fake.loadablePaths.insert("/home/show/two\nlines.wav");
+  ReplaceSlotSound(board_->slots[0], "/home/show/two\nlines.wav");
+  ASSERT_NE(HandleOf(1), -1);
   SaveBoardFiles(board_);
   EXPECT_EQ(ReadFile("se_list.txt"), NoSoundLines(119) + Lines({"gong.ogg"}));
 }
@@ -136,12 +141,26 @@ TEST_F(BoardFiles, SaveGoesToTheBoardFolderWhereverTheDialogLeftUs) {
 }
 
 TEST_F(BoardFiles, UnreadableSettingsAreNeverTruncated) {
+  // Writable but not readable: a start that recreated it would empty it.
   WriteFile("config.txt", "70\n70\n0\n");
-  ASSERT_EQ(chmod((folder_ + "/config.txt").c_str(), 0), 0);
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  StartBoard();
-  EXPECT_FLOAT_EQ(board_->mainVolume, 50.0f);
-  chmod((folder_ + "/config.txt").c_str(), 0644);
+  const std::string path = folder_ + "/config.txt";
+  // Root reads every file: the start then runs as an ordinary user.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+  ASSERT_EQ(chmod(folder_.c_str(), 0777), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    StartBoard();
+    _exit(board_->mainVolume == 50.0f && board_->playMode == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "defaults when unreadable";
+  chmod(path.c_str(), 0644);
   EXPECT_EQ(ReadFile("config.txt"), "70\n70\n0\n");
 }
 
