@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests on the fake platform,
-# the real SDL layer headless, and the whole program under Xvfb. Installs
-# missing packages with apt-get.
+# the real SDL layer headless, and the whole program under Xvfb; then all of
+# it again with the sanitizers, and the fuzz targets for a short time.
+# Installs missing packages with apt-get.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 bash "$root/tools/install_deps.sh" test
@@ -10,3 +11,21 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARBELLE_T
 cmake --build "$root/build" -j"$(nproc)"
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)"
+
+# The same suite again, built with AddressSanitizer and UBSan: any report
+# fails the test it happens in. Leaks in our code count; those inside the
+# system libraries under it are listed in tests/reliability/lsan.supp.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$root/tests/reliability/lsan.supp:print_suppressions=0
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DZARBELLE_TESTS=ON -DZARBELLE_SANITIZE=ON >/dev/null
+cmake --build "$root/build-asan" -j"$(nproc)"
+(cd "$root/build-asan" && ctest --output-on-failure -j"$(nproc)")
+
+# Every fuzz target for a short fixed time (clang, libFuzzer); any finding
+# fails. bench/fuzz_long.sh runs them for longer.
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZARBELLE_FUZZ=ON -DZARBELLE_TESTS=OFF >/dev/null
+cmake --build "$root/build-fuzz" -j"$(nproc)" --target settings_fuzz slot_list_fuzz sound_format_fuzz
+bash "$root/fuzz/run_fuzz.sh" "$root/build-fuzz" 20 "$root/build/fixtures"

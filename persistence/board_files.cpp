@@ -57,24 +57,21 @@ bool IsBareFileName(const char* name) {
 }
 
 // Reads the next line into buffer, without its line ending. A line too long
-// for the buffer is skipped whole and reads as empty, so the lines after it
-// still name the slots they belong to.
+// for the buffer, or holding a NUL byte (no file name does; a damaged file
+// may), is read to its end and reads as empty, so the lines after it still
+// name the slots they belong to.
 void ReadListLine(std::FILE* file, char (&buffer)[kLineBufferLength]) {
   std::memset(buffer, 0, sizeof buffer);
-  if (std::fgets(buffer, sizeof buffer, file) == nullptr) {
-    buffer[0] = '\0';
-    return;
+  size_t length = 0;
+  bool unusable = false;
+  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+    if (c == '\0' || length + 1 == sizeof buffer) unusable = true;
+    if (!unusable) buffer[length++] = static_cast<char>(c);
   }
-  char* newline = std::strrchr(buffer, '\n');
-  if (newline != nullptr) {
-    *newline = '\0';
-  } else {
-    bool tooLong = false;
-    for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) tooLong = true;
-    if (tooLong) buffer[0] = '\0';
-  }
-  const size_t length = std::strlen(buffer);
-  if (length > 0 && buffer[length - 1] == '\r') buffer[length - 1] = '\0';
+  if (unusable) buffer[0] = '\0';
+  // Windows line ends, also doubled by a conversion that added one more.
+  length = std::strlen(buffer);
+  while (length > 0 && buffer[length - 1] == '\r') buffer[--length] = '\0';
   if (!IsBareFileName(buffer)) buffer[0] = '\0';
 }
 
@@ -87,17 +84,34 @@ void CreateSlotFromList(SoundBoard* board, int index, const char* name) {
   }
 }
 
+// Asks the platform to start loading every listed sound at once; the slots
+// then load them one by one, in order, as before.
+void PrefetchListedSounds(const char (*lines)[kLineBufferLength]) {
+  static char paths[kSlotCount][kPathLength];
+  const char* pathList[kSlotCount];
+  int count = 0;
+  const size_t prefixLength = std::strlen(kSoundFolderPrefix);
+  for (int i = 0; i < kSlotCount; ++i) {
+    // The same paths CreateSlot builds.
+    if (lines[i][0] == '\0' || prefixLength + std::strlen(lines[i]) >= sizeof paths[i]) continue;
+    std::snprintf(paths[i], sizeof paths[i], "%s%s", kSoundFolderPrefix, lines[i]);
+    pathList[count++] = paths[i];
+  }
+  if (count > 0) PrefetchSounds(pathList, count);
+}
+
 void LoadSlotList(SoundBoard* board) {
   std::FILE* file = std::fopen(kSlotListFileName, "r");
-  char line[kLineBufferLength];
+  static char lines[kSlotCount][kLineBufferLength];
   for (int i = 0; i < kSlotCount; ++i) {
     if (file != nullptr) {
-      ReadListLine(file, line);
+      ReadListLine(file, lines[i]);
     } else {
-      line[0] = '\0';
+      lines[i][0] = '\0';
     }
-    CreateSlotFromList(board, i, line);
   }
+  PrefetchListedSounds(lines);
+  for (int i = 0; i < kSlotCount; ++i) CreateSlotFromList(board, i, lines[i]);
   if (file != nullptr) {
     std::fclose(file);
   } else {
@@ -124,6 +138,15 @@ void SaveWithRetry(const char* name, const std::string& content) {
 }
 
 }  // namespace
+
+void PrefetchBoardSounds() {
+  std::FILE* file = std::fopen(kSlotListFileName, "r");
+  if (file == nullptr) return;
+  static char lines[kSlotCount][kLineBufferLength];
+  for (int i = 0; i < kSlotCount; ++i) ReadListLine(file, lines[i]);
+  std::fclose(file);
+  PrefetchListedSounds(lines);
+}
 
 void LoadBoardFiles(SoundBoard* board) {
   LoadSettings(board);

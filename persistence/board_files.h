@@ -8,6 +8,9 @@ constexpr const char* kConfigFileName = "config.txt";
 constexpr const char* kSlotListFileName = "se_list.txt";
 constexpr const char* kNoSoundName = "no_sound";
 
+// Reads the slot list and asks the platform to start loading its sounds;
+// may come before the kit starts, so that they load while it does.
+void PrefetchBoardSounds();
 // Reads both files into the board and creates the 120 slots.
 void LoadBoardFiles(SoundBoard* board);
 // Writes both files; a save that fails leaves the old file whole.

@@ -86,7 +86,15 @@ constexpr int kPlayOnce = 1;  // plays in the background, ends by itself
 constexpr int kPlayLoop = 3;  // plays until stopped
 
 // WAV, Ogg Vorbis, Ogg Opus or MP3, recognised by content; -1 otherwise.
+// A sound longer than three minutes is decoded while it plays.
 int LoadSound(const char* path, int playbackBuffers);
+// Begins decoding these files in the background (paths from the current
+// directory) so that the LoadSound calls for them that follow return
+// sooner, each with what it would have given alone. What no LoadSound took
+// by the next PresentFrame is dropped; asking again for the same paths
+// while they are pending changes nothing. May come before InitKit: the
+// sound device is then opened at once. 0, or -1 without a sound device.
+int PrefetchSounds(const char* const* paths, int count);
 int StartSound(int sound, int playType, int fromStart);
 // 1 playing, 0 not playing, -1 invalid handle.
 int GetSoundState(int sound);

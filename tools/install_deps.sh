@@ -2,19 +2,32 @@
 # Installs the Debian packages the board needs that are not there yet.
 #   install_deps.sh run    building and running the board
 #   install_deps.sh test   also everything the tests use
+#   install_deps.sh bench  what the board needs and what bench/ uses
 set -euo pipefail
 
 run_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev
+  libvorbis-dev libopusfile-dev libmpg123-dev
   fonts-ipafont-gothic sox libsox-fmt-mp3 libsox-fmt-base
 )
 test_packages=(
   libgtest-dev clang-format xvfb xauth xdotool x11-utils imagemagick opus-tools
+  clang fonts-dejavu-core
+)
+# clang's sanitizer and libFuzzer runtimes: a package of their own where the
+# distribution has one (Debian 12), part of clang's own packages elsewhere.
+runtime_package() {
+  [ "${1:-run}" = "test" ] && apt-cache show libclang-rt-dev >/dev/null 2>&1
+}
+if runtime_package "${1:-run}"; then test_packages+=(libclang-rt-dev); fi
+bench_packages=(
+  xvfb xauth libx11-dev libxtst-dev opus-tools python3
 )
 
 packages=("${run_packages[@]}")
 if [ "${1:-run}" = "test" ]; then packages+=("${test_packages[@]}"); fi
+if [ "${1:-run}" = "bench" ]; then packages+=("${bench_packages[@]}"); fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -27,5 +40,6 @@ sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
+if runtime_package "${1:-run}"; then missing+=(libclang-rt-dev); fi
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
   "${missing[@]}" >/dev/null

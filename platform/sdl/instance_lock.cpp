@@ -21,8 +21,14 @@ std::string LockPath(const char* name) {
 
 bool TakeInstanceLock(const char* name) {
   if (lockFd >= 0) return true;
-  const std::string path = LockPath(name);
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  std::string path = LockPath(name);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    // A runtime folder that is gone or unwritable: the shared temporary
+    // folder still keeps one copy per user.
+    path = "/tmp/" + std::string(name) + "-" + std::to_string(getuid()) + ".lock";
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  }
   if (fd < 0) return false;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);

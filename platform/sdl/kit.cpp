@@ -1,6 +1,9 @@
 // The window, its events, input state, frame pacing and the kit's life
 // cycle, over SDL2.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <string>
@@ -11,6 +14,7 @@
 #include "platform/sdl/input_guard.h"
 #include "platform/sdl/instance_lock.h"
 #include "platform/sdl/sound_device.h"
+#include "platform/sdl/timing_trace.h"
 #include "resources/icon.h"
 
 namespace {
@@ -40,6 +44,8 @@ struct Kit {
   SDL_Texture* screen = nullptr;
   Uint64 lastFrame = 0;
   Uint64 framePeriod = 0;  // performance-counter ticks
+  bool frameShown = false;
+  int inputFd = -2;  // the X connection the pacing waits on; -1 none, -2 not looked up
 };
 
 KitConfig config;
@@ -67,6 +73,18 @@ Uint64 RefreshPeriod(SDL_Window* window) {
   return SDL_GetPerformanceFrequency() / static_cast<Uint64>(rate);
 }
 
+// Without a display SDL falls back to a video driver that shows nothing
+// (offscreen): the board would run unseen, with no way to end it. Such a
+// driver is taken only when asked for by name, as the headless tests do.
+bool ShowsWindows() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const bool unseen = SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+                      SDL_strcmp(driver, "evdev") == 0;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return !unseen || (asked != nullptr && SDL_strcasecmp(asked, driver) == 0);
+}
+
 void DestroyWindow() {
   if (kit.screen != nullptr) SDL_DestroyTexture(kit.screen);
   if (kit.renderer != nullptr) SDL_DestroyRenderer(kit.renderer);
@@ -76,17 +94,59 @@ void DestroyWindow() {
   kit.window = nullptr;
 }
 
+// The X connection's descriptor, readable when input arrives; -1 under
+// another video driver.
+int InputDescriptor() {
+  if (kit.inputFd != -2) return kit.inputFd;
+  kit.inputFd = -1;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(kit.window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    kit.inputFd = ConnectionNumber(info.info.x11.display);
+  }
+  return kit.inputFd;
+}
+
+// A press, a release or a key waits to be handled.
+bool InputWaiting() {
+  SDL_PumpEvents();
+  return SDL_HasEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP) == SDL_TRUE ||
+         SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP) == SDL_TRUE || SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
+// Sleeps for the performance-counter ticks, or until the X connection has
+// something to read.
+void Sleep(Uint64 ticks, int fd) {
+  const Uint64 nanoseconds = ticks * 1000000000u / SDL_GetPerformanceFrequency();
+  timespec wait;
+  wait.tv_sec = static_cast<time_t>(nanoseconds / 1000000000u);
+  wait.tv_nsec = static_cast<long>(nanoseconds % 1000000000u);
+  if (fd >= 0) {
+    pollfd input = {fd, POLLIN, 0};
+    ppoll(&input, 1, &wait, nullptr);
+  } else {
+    nanosleep(&wait, nullptr);
+  }
+}
+
 // Waits out the rest of the frame when presenting did not wait for the
-// display (no vertical retrace, or the frame was not shown again).
+// display (no vertical retrace, or the frame was not shown again). A press,
+// a release or a key ends the wait at once, so that the next frame handles
+// it without waiting for its turn; the frame after that is paced from then.
 void PaceFrame() {
-  const Uint64 frequency = SDL_GetPerformanceFrequency();
   const Uint64 target = kit.lastFrame + kit.framePeriod;
   Uint64 now = SDL_GetPerformanceCounter();
   if (kit.lastFrame != 0 && now < target) {
-    const Uint64 remaining = target - now;
-    const Uint32 ms = static_cast<Uint32>(remaining * 1000 / frequency);
-    if (ms > 1) SDL_Delay(ms - 1);
-    while ((now = SDL_GetPerformanceCounter()) < target) SDL_Delay(0);
+    const int fd = InputDescriptor();
+    while (now < target) {
+      if (fd >= 0 && InputWaiting()) {
+        TraceEvent(TraceKind::kFrameEnd, TraceClock());
+        kit.lastFrame = SDL_GetPerformanceCounter();
+        return;
+      }
+      Sleep(target - now, fd);
+      now = SDL_GetPerformanceCounter();
+    }
   }
   // A late frame starts the next period now instead of rushing to catch up.
   kit.lastFrame = (kit.lastFrame != 0 && now < target + kit.framePeriod) ? target : now;
@@ -143,6 +203,11 @@ int InitKit() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    ReleaseInstanceLock();
+    return -1;
+  }
+  if (!ShowsWindows()) {
+    SDL_Quit();
     ReleaseInstanceLock();
     return -1;
   }
@@ -226,6 +291,12 @@ int PresentFrame() {
   } else {
     CanvasFinishFrame(false);
   }
+  if (!kit.frameShown) {
+    kit.frameShown = true;
+    TraceEvent(TraceKind::kFirstFrame, TraceClock(), HeldSoundBytes(), TraceProcessorClock());
+  }
+  SoundFrameShown();
+  FlushTimingTrace();
   PaceFrame();
   return 0;
 }

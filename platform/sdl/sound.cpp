@@ -1,8 +1,10 @@
 // The sound half of the platform layer: the one audio device of the run and
 // the operations on loaded sounds. Everything here runs on the main thread;
-// only MixSoundCallback runs on the audio thread.
+// MixSoundCallback runs on the audio thread, the streamer and the prefetch
+// workers on threads of their own (see sound_stream.h, sound_prefetch.h).
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <malloc.h>
 
 #include <mutex>
 
@@ -10,20 +12,30 @@
 #include "platform/sdl/sound_decode.h"
 #include "platform/sdl/sound_device.h"
 #include "platform/sdl/sound_mixer.h"
+#include "platform/sdl/sound_prefetch.h"
+#include "platform/sdl/sound_source.h"
+#include "platform/sdl/sound_stream.h"
 #include "platform/sdl/sound_table.h"
 #include "platform/sdl/sound_volume.h"
+#include "platform/sdl/timing_trace.h"
 
 namespace {
 
 struct SoundSystem {
   bool open = false;
+  int rate = 0;
+  std::uint32_t last_serial = 0;
   SoundMixer mixer;
   SoundTable table;
+  Streamer streamer;
+  Prefetcher prefetcher;
 };
 
+// Never destroyed: a run that ends without closing the device (the kit
+// failed to start, say) must not join or destroy running threads at exit.
 SoundSystem& System() {
-  static SoundSystem system;
-  return system;
+  static SoundSystem* system = new SoundSystem;
+  return *system;
 }
 
 // The slot of a live handle while the device is open, or null.
@@ -32,11 +44,24 @@ SoundSlot* Find(int handle) {
   return system.open ? FindSound(&system.table, handle) : nullptr;
 }
 
+std::uint32_t NextSerial(SoundSystem* system) {
+  if (++system->last_serial == 0) ++system->last_serial;
+  return system->last_serial;
+}
+
+void EndPrefetch(SoundSystem* system) {
+  if (!PrefetchPending(system->prefetcher)) return;
+  DropPrefetch(&system->prefetcher);
+  // The workers' scratch memory goes back to the system.
+  malloc_trim(0);
+}
+
 }  // namespace
 
 bool OpenSoundDevice() {
   SoundSystem& system = System();
   if (system.open) return true;
+  StartTimingTrace();
   // The name desktop sound settings list the stream under; some drivers
   // read it when the audio subsystem starts.
   SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");
@@ -55,12 +80,16 @@ bool OpenSoundDevice() {
   Uint16 format = 0;
   int channels = 0;
   if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || format != kMixFormat ||
-      channels != kMixChannels) {
+      channels != kMixChannels || frequency <= 0) {
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  system.rate = frequency;
+  // What the decoders share is set up here, before any thread decodes.
+  StartMp3Decoding();
+  PrepareSoundConversion(frequency);
   Mix_AllocateChannels(0);
   Mix_HookMusic(MixSoundCallback, &system.mixer);
   system.open = true;
@@ -70,8 +99,12 @@ bool OpenSoundDevice() {
 void CloseSoundDevice() {
   SoundSystem& system = System();
   if (!system.open) return;
+  EndPrefetch(&system);
   Mix_HookMusic(nullptr, nullptr);
-  RemoveAllSounds(&system.table, &system.mixer);
+  RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
+  StopStreamer(&system.streamer);
+  TraceEvent(TraceKind::kUnderruns, StreamUnderruns());
+  StopTimingTrace();
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -83,12 +116,34 @@ void CloseSoundDevice() {
   system.open = false;
 }
 
+void SoundFrameShown() {
+  EndPrefetch(&System());
+}
+
+std::size_t HeldSoundBytes() {
+  return System().table.held_bytes;
+}
+
+int PrefetchSounds(const char* const* paths, int count) {
+  SoundSystem& system = System();
+  if (paths == nullptr || count < 0) return -1;
+  // Before InitKit the device is opened here, so that decoding can run
+  // while the window and the fonts are made.
+  if (!system.open && !OpenSoundDevice()) return -1;
+  StartPrefetch(&system.prefetcher, paths, count, system.rate);
+  return 0;
+}
+
 int LoadSound(const char* path, int playbackBuffers) {
   SoundSystem& system = System();
-  if (!system.open) return -1;
-  DecodedSound sound;
-  if (!DecodeSoundFile(path, &sound)) return -1;
-  return AddSound(&system.table, &system.mixer, &sound, playbackBuffers);
+  if (!system.open || path == nullptr) return -1;
+  LoadedSound sound;
+  bool loaded = false;
+  if (!TakePrefetched(&system.prefetcher, path, &loaded, &sound)) {
+    loaded = LoadSoundFile(path, system.rate, &sound);
+  }
+  if (!loaded) return -1;
+  return AddSound(&system.table, &system.mixer, &system.streamer, &sound, playbackBuffers);
 }
 
 // Every start begins at the first frame, whatever fromStart says.
@@ -96,18 +151,35 @@ int StartSound(int sound, int playType, int fromStart) {
   (void)fromStart;
   SoundSlot* slot = Find(sound);
   if (slot == nullptr || (playType != kPlayOnce && playType != kPlayLoop)) return -1;
-  int voice = slot->voices[slot->next_voice];
+  SoundSystem& system = System();
+  const std::size_t index = slot->next_voice;
+  const int voice = slot->voices[index];
   slot->next_voice = (slot->next_voice + 1) % slot->voices.size();
-  SoundMixer& mixer = System().mixer;
-  std::lock_guard<std::mutex> hold(mixer.lock);
-  MixVoice& playing = mixer.voices[voice];
-  playing.samples = slot->sound.samples;
-  playing.frames = slot->sound.frames;
-  playing.position = 0;
-  playing.gain = slot->gain;
-  playing.target_gain = slot->gain;
-  playing.loop = playType == kPlayLoop;
-  playing.playing = true;
+  const std::uint32_t serial = NextSerial(&system);
+  const bool loop = playType == kPlayLoop;
+  StreamedSound* streamed = slot->sound.stream;
+  StreamVoice* stream = streamed != nullptr ? &streamed->voices[index] : nullptr;
+  const bool tracing = TimingTraceOn();
+  if (tracing) TraceEvent(TraceKind::kStart, serial, TraceClock());
+  {
+    std::lock_guard<std::mutex> hold(system.mixer.lock);
+    MixVoice& playing = system.mixer.voices[voice];
+    const SampleBuffer& samples = streamed != nullptr ? streamed->head : slot->sound.whole;
+    playing.samples = samples.samples;
+    playing.frames = static_cast<std::uint32_t>(samples.frames);
+    playing.position = 0;
+    playing.gain = slot->gain;
+    playing.target_gain = slot->gain;
+    playing.loop = loop;
+    playing.stream = stream;
+    playing.serial = serial;
+    playing.report_start = tracing;
+    playing.playing = true;
+  }
+  if (stream != nullptr) {
+    RequestStreamStart(stream, serial, loop);
+    WakeStreamer(&system.streamer);
+  }
   return 0;
 }
 
@@ -125,9 +197,17 @@ int GetSoundState(int sound) {
 int StopSound(int sound) {
   SoundSlot* slot = Find(sound);
   if (slot == nullptr) return -1;
-  SoundMixer& mixer = System().mixer;
-  std::lock_guard<std::mutex> hold(mixer.lock);
-  for (int voice : slot->voices) mixer.voices[voice].playing = false;
+  SoundSystem& system = System();
+  {
+    std::lock_guard<std::mutex> hold(system.mixer.lock);
+    for (int voice : slot->voices) system.mixer.voices[voice].playing = false;
+  }
+  if (slot->sound.stream != nullptr) {
+    for (int i = 0; i < slot->sound.stream->voice_count; ++i) {
+      RequestStreamStop(&slot->sound.stream->voices[i]);
+    }
+    WakeStreamer(&system.streamer);
+  }
   return 0;
 }
 
@@ -148,13 +228,13 @@ int SetSoundVolume(int level, int sound) {
 int DeleteSound(int sound) {
   if (Find(sound) == nullptr) return -1;
   SoundSystem& system = System();
-  RemoveSound(&system.table, &system.mixer, sound);
+  RemoveSound(&system.table, &system.mixer, &system.streamer, sound);
   return 0;
 }
 
 int DeleteAllSounds() {
   SoundSystem& system = System();
   if (!system.open) return -1;
-  RemoveAllSounds(&system.table, &system.mixer);
+  RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
   return 0;
 }

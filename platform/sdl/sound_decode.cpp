@@ -1,62 +1,132 @@
 #include "platform/sdl/sound_decode.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 
 #include "platform/sdl/sound_format.h"
 #include "platform/sdl/sound_mixer.h"
 
-bool ReadSoundFile(const char* path, std::vector<std::uint8_t>* bytes) {
-  bytes->clear();
-  if (path == nullptr || path[0] == '\0') return false;
+namespace {
+
+constexpr std::size_t kFrameBytes = kMixChannels * sizeof(std::int16_t);
+
+// The content check on the file mapped, so that only the pages it looks at
+// are read.
+SoundFormat DetectFileFormat(int fd, std::int64_t size) {
+  void* bytes = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (bytes == MAP_FAILED) return SoundFormat::kUnknown;
+  SoundFormat format =
+      DetectSoundFormat(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size));
+  munmap(bytes, static_cast<std::size_t>(size));
+  return format;
+}
+
+// Decodes the rest of the pipe into buffer, up to limit frames. False when
+// the sound goes on past the limit.
+bool DecodeAll(SoundPipe* pipe, std::size_t expected, std::size_t limit, SampleBuffer* buffer) {
+  std::size_t reserve = std::min(limit, expected);
+  while (true) {
+    if (buffer->frames == buffer->capacity) {
+      if (buffer->capacity >= limit) return false;
+      std::size_t grown = std::max<std::size_t>(reserve, buffer->capacity * 2);
+      if (!ReserveSampleFrames(buffer, std::min(grown, limit))) return false;
+    }
+    const std::size_t room = buffer->capacity - buffer->frames;
+    const int asked = static_cast<int>(std::min<std::size_t>(room, 1 << 20));
+    const int got = PullSoundFrames(pipe, buffer->samples + buffer->frames * kMixChannels, asked);
+    buffer->frames += static_cast<std::size_t>(got);
+    if (got < asked) break;
+  }
+  TrimSampleBuffer(buffer);
+  return true;
+}
+
+bool Fail(int fd, SampleBuffer* buffer) {
+  FreeSampleBuffer(buffer);
+  close(fd);
+  return false;
+}
+
+}  // namespace
+
+bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
+  *sound = LoadedSound{};
+  if (path == nullptr || path[0] == '\0' || device_rate <= 0) return false;
   // Non-blocking, so that opening a FIFO does not wait for a writer.
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            static_cast<std::uint64_t>(info.st_size) <= kMaxSoundFileBytes;
-  if (ok) {
-    bytes->resize(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = 0;
-    while (filled < bytes->size()) {
-      ssize_t got = read(fd, bytes->data() + filled, bytes->size() - filled);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) ok = false;
-      if (got <= 0) break;  // an error, or the file shrank
-      filled += static_cast<std::size_t>(got);
+  SampleBuffer buffer;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+    return Fail(fd, &buffer);
+  }
+  const std::int64_t size = info.st_size;
+  const SoundFormat format = DetectFileFormat(fd, size);
+  SoundPipe pipe;
+  if (format == SoundFormat::kUnknown || !OpenSoundPipe(fd, size, format, device_rate, &pipe)) {
+    return Fail(fd, &buffer);
+  }
+  const std::int64_t expected = ExpectedDeviceFrames(pipe, device_rate);
+  // ADPCM is decoded whole by SDL whatever its length, so it stays whole.
+  const bool whole_only = pipe.source.compressed_wave;
+  const bool long_sound = expected < 0 || SourceLongerThan(pipe, kStreamAfterSeconds);
+  if (whole_only || !long_sound) {
+    // A little past the limit, for lengths the file gives only roughly.
+    const std::size_t limit =
+        whole_only ? SIZE_MAX / kFrameBytes
+                   : static_cast<std::size_t>((kStreamAfterSeconds + 20.0) * device_rate);
+    const std::size_t reserve =
+        expected > 0 ? static_cast<std::size_t>(expected) + device_rate / 10 : device_rate * 10;
+    const bool complete = DecodeAll(&pipe, reserve, limit, &buffer);
+    CloseSoundPipe(&pipe);
+    if (complete) {
+      close(fd);
+      if (buffer.frames == 0) {
+        FreeSampleBuffer(&buffer);
+        return false;
+      }
+      sound->whole = buffer;
+      return true;
     }
-    bytes->resize(filled);
+    // Longer than the file said: it streams after all.
+    FreeSampleBuffer(&buffer);
+    if (!OpenSoundPipe(fd, size, format, device_rate, &pipe)) return Fail(fd, &buffer);
   }
-  close(fd);
-  if (!ok) bytes->clear();
-  return ok;
+  const std::size_t head = static_cast<std::size_t>(kStreamHeadSeconds * device_rate);
+  if (!ReserveSampleFrames(&buffer, head)) {
+    CloseSoundPipe(&pipe);
+    return Fail(fd, &buffer);
+  }
+  buffer.frames =
+      static_cast<std::size_t>(PullSoundFrames(&pipe, buffer.samples, static_cast<int>(head)));
+  CloseSoundPipe(&pipe);
+  TrimSampleBuffer(&buffer);
+  if (buffer.frames < head) {
+    // All of it fits in the head: a short sound after all.
+    close(fd);
+    if (buffer.frames == 0) {
+      FreeSampleBuffer(&buffer);
+      return false;
+    }
+    sound->whole = buffer;
+    return true;
+  }
+  sound->stream = MakeStreamedSound(fd, size, format, device_rate, &buffer);
+  return sound->stream != nullptr;
 }
 
-bool DecodeSoundFile(const char* path, DecodedSound* sound) {
-  *sound = DecodedSound{};
-  std::vector<std::uint8_t> bytes;
-  if (!ReadSoundFile(path, &bytes)) return false;
-  if (DetectSoundFormat(bytes.data(), bytes.size()) == SoundFormat::kUnknown) return false;
-  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (source == nullptr) return false;
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1);
-  if (chunk == nullptr) return false;
-  constexpr std::uint32_t kFrameBytes = kMixChannels * sizeof(std::int16_t);
-  std::uint32_t frames = chunk->alen / kFrameBytes;
-  if (frames == 0 || chunk->abuf == nullptr) {
-    Mix_FreeChunk(chunk);
-    return false;
-  }
-  sound->chunk = chunk;
-  sound->samples = reinterpret_cast<const std::int16_t*>(chunk->abuf);
-  sound->frames = frames;
-  return true;
+void FreeLoadedSound(LoadedSound* sound) {
+  FreeSampleBuffer(&sound->whole);
+  FreeStreamedSound(sound->stream);
+  *sound = LoadedSound{};
 }
 
-void FreeDecodedSound(DecodedSound* sound) {
-  if (sound->chunk != nullptr) Mix_FreeChunk(sound->chunk);
-  *sound = DecodedSound{};
+std::size_t LoadedSoundBytes(const LoadedSound& sound) {
+  const std::size_t frames =
+      sound.stream != nullptr ? sound.stream->head.frames : sound.whole.frames;
+  return frames * kFrameBytes;
 }

@@ -1,32 +1,26 @@
-// Reading a sound file and decoding it whole into memory, in the device
-// format. Independent of the handle table and of the voices, so that files
-// can be decoded away from the main thread.
+// Opening a sound file: its content decides the format; a sound up to
+// kStreamAfterSeconds long is decoded whole into memory in the device
+// format, a longer one becomes a streamed sound with only its head decoded.
+// Independent of the handle table and of the voices, so that files can be
+// loaded away from the main thread.
 #pragma once
-
-#include <SDL2/SDL_mixer.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-// A sound decoded into memory; it never changes once made.
-struct DecodedSound {
-  Mix_Chunk* chunk = nullptr;             // owns the samples
-  const std::int16_t* samples = nullptr;  // interleaved stereo frames
-  std::uint32_t frames = 0;
+#include "platform/sdl/sound_samples.h"
+#include "platform/sdl/sound_stream.h"
+
+struct LoadedSound {
+  SampleBuffer whole;               // a short sound's samples
+  StreamedSound* stream = nullptr;  // or a long sound
 };
 
-// Larger files are not read (the decoded samples would not fit memory).
-constexpr std::size_t kMaxSoundFileBytes = std::size_t{512} << 20;
-
-// The whole of a regular file; false for a folder, a device, an unreadable
-// or missing file, or one larger than kMaxSoundFileBytes. A relative path
-// starts at the current directory.
-bool ReadSoundFile(const char* path, std::vector<std::uint8_t>* bytes);
-
-// Decodes the file if its content is a format the board plays and it holds
-// at least one frame; otherwise false, and nothing is handed to SDL_mixer.
-// Needs the device open (it decodes to the device's rate).
-bool DecodeSoundFile(const char* path, DecodedSound* sound);
-
-void FreeDecodedSound(DecodedSound* sound);
+// False, with nothing made, for a file the board does not play (see
+// DetectSoundFormat), one that fails to decode or holds no frame, a
+// folder, a device, an unreadable or missing file. A relative path starts
+// at the current directory. Needs the device's rate.
+bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound);
+void FreeLoadedSound(LoadedSound* sound);
+// The decoded sample bytes the sound keeps in memory while not playing.
+std::size_t LoadedSoundBytes(const LoadedSound& sound);

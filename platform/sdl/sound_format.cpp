@@ -30,10 +30,20 @@ constexpr std::uint32_t kWaveExtensible = 0xFFFE;
 constexpr std::uint8_t kWaveGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                             0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
+// A rate outside what sound devices play is a damaged header: a few
+// kilobytes claiming 1 Hz would decode to hours of sound and gigabytes, one
+// claiming megahertz to next to nothing.
+constexpr std::uint32_t kLowestRate = 1000;
+constexpr std::uint32_t kHighestRate = 768000;
+
+bool IsPlausibleRate(std::uint32_t rate) {
+  return rate >= kLowestRate && rate <= kHighestRate;
+}
+
 bool IsPlayableWaveFormat(const std::uint8_t* fmt, std::size_t size) {
   if (size < 16) return false;
   std::uint32_t tag = ReadLe16(fmt);
-  if (ReadLe16(fmt + 2) == 0 || ReadLe32(fmt + 4) == 0) return false;  // channels, rate
+  if (ReadLe16(fmt + 2) == 0 || !IsPlausibleRate(ReadLe32(fmt + 4))) return false;  // channels
   if (tag == kWaveExtensible) {
     if (size < 40 || std::memcmp(fmt + 26, kWaveGuidTail, sizeof kWaveGuidTail) != 0) {
       return false;
@@ -86,9 +96,11 @@ SoundFormat DetectOgg(const std::uint8_t* data, std::size_t size) {
   std::size_t start = kPageHeader + segments;
   if (size - start < packet_size) return SoundFormat::kUnknown;
   const std::uint8_t* packet = data + start;
-  // Identification headers: 30 bytes for Vorbis, at least 19 for Opus.
+  // Identification headers: 30 bytes for Vorbis (channels at 11, rate at
+  // 12), at least 19 for Opus.
   if (packet_size >= 30 && StartsWith(packet, packet_size, "\x01vorbis")) {
-    return SoundFormat::kOggVorbis;
+    const bool plausible = packet[11] != 0 && IsPlausibleRate(ReadLe32(packet + 12));
+    return plausible ? SoundFormat::kOggVorbis : SoundFormat::kUnknown;
   }
   if (packet_size >= 19 && StartsWith(packet, packet_size, "OpusHead")) {
     return SoundFormat::kOggOpus;

@@ -16,8 +16,11 @@ constexpr int kMixChannels = 2;
 constexpr int kMixFrequency = 48000;  // asked for; the device may choose another
 constexpr int kMixBufferFrames = 512;
 
+struct StreamVoice;
+
 // One playback of a decoded sound. The samples belong to the sound, not to
-// the voice; a voice that is not playing may still point at them.
+// the voice; a voice that is not playing may still point at them. A voice
+// of a streamed sound plays the sound's head from samples, then its ring.
 struct MixVoice {
   const std::int16_t* samples = nullptr;  // interleaved stereo frames
   std::uint32_t frames = 0;
@@ -26,6 +29,9 @@ struct MixVoice {
   float target_gain = 1.0f;    // reached, in a straight line, by its end
   bool playing = false;
   bool loop = false;
+  StreamVoice* stream = nullptr;  // null for a sound decoded whole
+  std::uint32_t serial = 0;       // which start this is
+  bool report_start = false;      // the timing trace waits for its first mix
 };
 
 struct SoundMixer {
@@ -44,7 +50,8 @@ void ReleaseVoice(SoundMixer* mixer, int voice);
 
 // Writes frames of interleaved stereo: the sum of every playing voice, each
 // times its gain, saturated to 16 bits. Voices that run out stop or, when
-// looping, start over. The caller holds the lock.
+// looping, start over; a streamed voice whose ring is empty stays silent
+// until the decode thread catches up. The caller holds the lock.
 void MixVoices(MixVoice* voices, std::size_t count, std::int16_t* out, int frames);
 
 // The Mix_HookMusic callback; user_data is the SoundMixer.

@@ -14,10 +14,15 @@ int MakeHandle(std::size_t slot, std::uint32_t generation) {
   return static_cast<int>((generation << kSlotBits) | slot);
 }
 
-void ReleaseSlot(SoundSlot* slot, SoundMixer* mixer) {
+void ReleaseSlot(SoundTable* table, SoundSlot* slot, SoundMixer* mixer, Streamer* streamer) {
   // Stopping the voices first means the callback is done with the samples.
   for (int voice : slot->voices) ReleaseVoice(mixer, voice);
-  FreeDecodedSound(&slot->sound);
+  table->held_bytes -= LoadedSoundBytes(slot->sound);
+  if (slot->sound.stream != nullptr) {
+    RemoveStream(streamer, slot->sound.stream);
+    slot->sound.stream = nullptr;
+  }
+  FreeLoadedSound(&slot->sound);
   std::uint32_t generation = (slot->generation + 1) & kGenerationMask;
   *slot = SoundSlot{};
   slot->generation = generation;
@@ -25,23 +30,25 @@ void ReleaseSlot(SoundSlot* slot, SoundMixer* mixer) {
 
 }  // namespace
 
-int AddSound(SoundTable* table, SoundMixer* mixer, DecodedSound* sound, int voice_count) {
+int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSound* sound,
+             int voice_count) {
+  int count = std::clamp(voice_count, 1, kMaxVoicesPerSound);
   auto free_slot = std::find_if(table->slots.begin(), table->slots.end(),
                                 [](const SoundSlot& slot) { return !slot.used; });
   std::size_t index = static_cast<std::size_t>(free_slot - table->slots.begin());
-  if (free_slot == table->slots.end()) {
-    if (table->slots.size() >= kMaxSlots) {
-      FreeDecodedSound(sound);
-      return -1;
-    }
-    table->slots.emplace_back();
+  const bool full = free_slot == table->slots.end() && table->slots.size() >= kMaxSlots;
+  if (full || (sound->stream != nullptr && !AddStreamVoices(sound->stream, count))) {
+    FreeLoadedSound(sound);
+    return -1;
   }
+  if (free_slot == table->slots.end()) table->slots.emplace_back();
   SoundSlot& slot = table->slots[index];
   slot.used = true;
   slot.sound = *sound;
-  *sound = DecodedSound{};
-  int count = std::clamp(voice_count, 1, kMaxVoicesPerSound);
+  *sound = LoadedSound{};
+  table->held_bytes += LoadedSoundBytes(slot.sound);
   for (int i = 0; i < count; ++i) slot.voices.push_back(AcquireVoice(mixer));
+  if (slot.sound.stream != nullptr) AddStream(streamer, slot.sound.stream);
   return MakeHandle(index, slot.generation);
 }
 
@@ -55,13 +62,13 @@ SoundSlot* FindSound(SoundTable* table, int handle) {
   return &slot;
 }
 
-void RemoveSound(SoundTable* table, SoundMixer* mixer, int handle) {
+void RemoveSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, int handle) {
   SoundSlot* slot = FindSound(table, handle);
-  if (slot != nullptr) ReleaseSlot(slot, mixer);
+  if (slot != nullptr) ReleaseSlot(table, slot, mixer, streamer);
 }
 
-void RemoveAllSounds(SoundTable* table, SoundMixer* mixer) {
+void RemoveAllSounds(SoundTable* table, SoundMixer* mixer, Streamer* streamer) {
   for (SoundSlot& slot : table->slots) {
-    if (slot.used) ReleaseSlot(&slot, mixer);
+    if (slot.used) ReleaseSlot(table, &slot, mixer, streamer);
   }
 }

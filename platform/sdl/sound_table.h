@@ -9,11 +9,12 @@
 
 #include "platform/sdl/sound_decode.h"
 #include "platform/sdl/sound_mixer.h"
+#include "platform/sdl/sound_stream.h"
 
 constexpr int kMaxVoicesPerSound = 16;
 
 struct SoundSlot {
-  DecodedSound sound;
+  LoadedSound sound;
   std::vector<int> voices;  // the mixer's voices this sound plays on, in turn
   std::size_t next_voice = 0;
   float gain = 1.0f;
@@ -23,13 +24,16 @@ struct SoundSlot {
 
 struct SoundTable {
   std::vector<SoundSlot> slots;
+  std::size_t held_bytes = 0;  // decoded sample bytes of every sound
 };
 
-// Takes over the decoded sound and gives it voice_count voices (1 to
-// kMaxVoicesPerSound); -1, with the sound freed, when no handle is left.
-int AddSound(SoundTable* table, SoundMixer* mixer, DecodedSound* sound, int voice_count);
+// Takes over the loaded sound and gives it voice_count voices (1 to
+// kMaxVoicesPerSound); a streamed sound goes on the streamer's list. -1,
+// with the sound freed, when no handle or memory is left.
+int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSound* sound,
+             int voice_count);
 // The slot of a live handle, or null.
 SoundSlot* FindSound(SoundTable* table, int handle);
 // Stops the sound's voices, frees them and its samples, and ends the handle.
-void RemoveSound(SoundTable* table, SoundMixer* mixer, int handle);
-void RemoveAllSounds(SoundTable* table, SoundMixer* mixer);
+void RemoveSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, int handle);
+void RemoveAllSounds(SoundTable* table, SoundMixer* mixer, Streamer* streamer);

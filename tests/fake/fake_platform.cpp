@@ -181,6 +181,13 @@ int DrawFormattedText(int x, int y, Colour colour, int font, const char* format,
   return 0;
 }
 
+int PrefetchSounds(const char* const* paths, int count) {
+  std::vector<std::string> asked;
+  for (int i = 0; i < count; ++i) asked.push_back(paths[i]);
+  fake.prefetches.push_back(asked);
+  return 0;
+}
+
 int LoadSound(const char* path, int) {
   if (fake.loadablePaths.count(path) == 0) return -1;
   FakeSound sound;

@@ -70,6 +70,7 @@ struct FakePlatform {
   std::vector<std::string> fonts;  // "face:size"
   std::vector<FakeDialogCall> dialogs;
   std::vector<std::string> directoryChanges;
+  std::vector<std::vector<std::string>> prefetches;  // the paths of each PrefetchSounds
   int drawTarget = kBackBuffer;
   int blendAlpha = 255;
   int presents = 0;

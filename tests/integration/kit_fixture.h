@@ -3,8 +3,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
@@ -12,6 +16,12 @@
 class KitTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A runtime folder of this test's own, so that no other copy running on
+    // the machine holds the one-copy lock.
+    char runtime[] = "/tmp/zarbelle-kit-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    runtime_ = runtime;
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
     SetLogOutput(0);
     SetWindowTitle("Zarbelle Ver1.0");
     SetScreenMode(1280, 720, 32, 60);
@@ -21,7 +31,11 @@ class KitTest : public ::testing::Test {
     SetDrawTarget(kBackBuffer);
     ClearDrawTarget();
   }
-  void TearDown() override { EndKit(); }
+  void TearDown() override {
+    EndKit();
+    std::remove((runtime_ + "/zarbelle.lock").c_str());
+    rmdir(runtime_.c_str());
+  }
 
   static std::uint32_t Pixel(int x, int y, int target = kBackBuffer) {
     std::uint32_t argb = 0;
@@ -29,4 +43,6 @@ class KitTest : public ::testing::Test {
     return argb;
   }
   static std::uint32_t Opaque(int r, int g, int b) { return 0xFF000000u | MakeColour(r, g, b); }
+
+  std::string runtime_;
 };

@@ -45,9 +45,9 @@ Bytes Riff(const char* form, const Bytes& chunks) {
   return Text("RIFF") + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + Text(form) + chunks;
 }
 
-// A "fmt " body: stereo, 48 kHz, 16 bits.
-Bytes Fmt(std::uint16_t tag, std::uint16_t channels = 2) {
-  return Le16(tag) + Le16(channels) + Le32(48000) + Le32(192000) + Le16(4) + Le16(16);
+// A "fmt " body: 16 bits, by default stereo at 48 kHz.
+Bytes Fmt(std::uint16_t tag, std::uint16_t channels = 2, std::uint32_t rate = 48000) {
+  return Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * 4) + Le16(4) + Le16(16);
 }
 
 Bytes Extensible(std::uint16_t sub_tag, std::uint8_t guid_last) {
@@ -66,8 +66,10 @@ Bytes OggPage(const Bytes& packet, std::uint8_t header_type = 0x02) {
          Bytes{1, static_cast<std::uint8_t>(packet.size())} + packet;
 }
 
-Bytes VorbisId() {
-  return Text("\x01vorbis") + Zeros(23);
+// Version 0, channels, rate, three bit rates, block sizes, framing bit.
+Bytes VorbisId(std::uint8_t channels = 2, std::uint32_t rate = 48000) {
+  return Text("\x01vorbis") + Zeros(4) + Bytes{channels} + Le32(rate) + Zeros(12) +
+         Bytes{0xB8, 0x01};
 }
 Bytes OpusHead() {
   return Text("OpusHead") + Bytes{1, 2} + Zeros(9);
@@ -119,6 +121,13 @@ const FormatCase kFormatCases[] = {
     {"wave_mulaw", Wave(Fmt(0x0007)), SoundFormat::kUnknown},
     {"wave_holding_mp3", Wave(Fmt(0x0055)), SoundFormat::kUnknown},
     {"wave_no_channels", Wave(Fmt(0x0001, 0)), SoundFormat::kUnknown},
+    {"wave_lowest_rate", Wave(Fmt(0x0001, 2, 1000)), SoundFormat::kWave},
+    {"wave_highest_rate", Wave(Fmt(0x0001, 2, 768000)), SoundFormat::kWave},
+    {"wave_rate_1_hz", Wave(Fmt(0x0001, 2, 1)), SoundFormat::kUnknown},
+    {"wave_rate_below_lowest", Wave(Fmt(0x0011, 2, 999)), SoundFormat::kUnknown},
+    {"wave_rate_above_highest", Wave(Fmt(0x0003, 2, 768001)), SoundFormat::kUnknown},
+    {"wave_rate_4_mhz", Wave(Fmt(0x0011, 2, 0x0040BB80)), SoundFormat::kUnknown},
+    {"wave_rate_max", Wave(Fmt(0x0001, 2, 0xFFFFFFFF)), SoundFormat::kUnknown},
     {"wave_short_fmt", Riff("WAVE", Chunk("fmt ", Zeros(14)) + Chunk("data", Zeros(4))),
      SoundFormat::kUnknown},
     {"wave_odd_list_before_fmt",
@@ -135,6 +144,10 @@ const FormatCase kFormatCases[] = {
     {"aiff", Text("FORM") + Le32(4) + Text("AIFF"), SoundFormat::kUnknown},
 
     {"ogg_vorbis", OggPage(VorbisId()), SoundFormat::kOggVorbis},
+    {"ogg_vorbis_mono_lowest_rate", OggPage(VorbisId(1, 1000)), SoundFormat::kOggVorbis},
+    {"ogg_vorbis_no_channels", OggPage(VorbisId(0)), SoundFormat::kUnknown},
+    {"ogg_vorbis_rate_1_hz", OggPage(VorbisId(2, 1)), SoundFormat::kUnknown},
+    {"ogg_vorbis_rate_max", OggPage(VorbisId(2, 0xFFFFFFFF)), SoundFormat::kUnknown},
     {"ogg_opus", OggPage(OpusHead()), SoundFormat::kOggOpus},
     {"ogg_flac", OggPage(Bytes{0x7F} + Text("FLAC") + Zeros(30)), SoundFormat::kUnknown},
     {"ogg_speex", OggPage(Text("Speex   ") + Zeros(72)), SoundFormat::kUnknown},

@@ -75,6 +75,10 @@ TEST_F(BoardFiles, SlotListLinesNameTheirSlots) {
        "a.wav\r\nb.wav\r\n",
        {1, 2},
        Lines({"a.wav", "b.wav"}) + NoSoundLines(118)},
+      {"line endings converted twice",
+       "a.wav\r\r\nb.wav\r\r\r\n",
+       {1, 2},
+       Lines({"a.wav", "b.wav"}) + NoSoundLines(118)},
       {"a line too long is its own slot only",
        std::string(300, 'x') + "\nb.wav\n",
        {2},
@@ -87,6 +91,10 @@ TEST_F(BoardFiles, SlotListLinesNameTheirSlots) {
        "\n\nc.wav\n",
        {3},
        NoSoundLines(2) + Lines({"c.wav"}) + NoSoundLines(117)},
+      {"a line holding a NUL byte is empty and leaves the next line its slot",
+       std::string("a.w\0av\nb.wav\nc.wav\0\nc.wav\n", 26),
+       {2, 4},
+       Lines({"no_sound", "b.wav", "no_sound", "c.wav"}) + NoSoundLines(116)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

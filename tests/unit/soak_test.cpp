@@ -1,10 +1,14 @@
 // The board under a long run of random pointer input, assignments included:
 // it never breaks its own records and never leaks an image or a sound.
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "board_fixture.h"
+#include "persistence/board_files.h"
 #include "slots/slot.h"
 
 namespace {
@@ -51,7 +55,8 @@ TEST_F(Soak, RandomPointerInputOverEveryControl) {
   std::mt19937 random(20261216);
   auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   int x = 0, y = 0, buttons = 0;
-  long dialogs = 0, starts = 0;
+  long dialogs = 0, starts = 0, failedAssignments = 0, ended = 0;
+  std::set<int> pages;
   const long frames = Frames();
   for (long frame = 0; frame < frames; ++frame) {
     switch (below(8)) {  // where the pointer goes this frame
@@ -87,11 +92,17 @@ TEST_F(Soak, RandomPointerInputOverEveryControl) {
         break;
     }
     for (FakeSound& s : fake.sounds) {
-      if (s.playing && !s.looped && below(200) == 0) s.playing = false;  // reached its end
+      if (s.playing && !s.looped && below(200) == 0) {
+        s.playing = false;  // reached its end
+        ++ended;
+      }
     }
     const size_t dialogsBefore = fake.dialogs.size();
     Frame(x, y, buttons);
-    dialogs += static_cast<long>(fake.dialogs.size() - dialogsBefore);
+    const long opened = static_cast<long>(fake.dialogs.size() - dialogsBefore);
+    dialogs += opened;
+    if (opened > 0 && fake.dialogAnswer == std::string("/x/broken.mp3")) ++failedAssignments;
+    pages.insert(board_->pageIndex);
     starts += FakePlayingCount() > 0 ? 1 : 0;
     if (frame % 97 == 0 || frame == frames - 1) {
       CheckRecords();
@@ -99,7 +110,31 @@ TEST_F(Soak, RandomPointerInputOverEveryControl) {
     }
   }
   EXPECT_GT(dialogs, 100) << "assignment was exercised";
+  EXPECT_GT(failedAssignments, 10) << "files that do not load were chosen";
   EXPECT_GT(starts, 100) << "sounds were played";
+  EXPECT_GT(ended, 100) << "sounds reached their end";
+  EXPECT_EQ(pages.size(), static_cast<size_t>(kPageCount)) << "every page was shown";
+  std::printf("[counts] %ld frames: %ld dialogs (%ld with a file that does not load), %ld frames"
+              " with sounds playing, %ld sounds ended, %zu pages\n",
+              frames, dialogs, failedAssignments, starts, ended, pages.size());
+
+  // What the long run leaves is saved whole and comes back at the next start.
+  std::vector<std::string> names;
+  for (const SoundSlot* slot : board_->slots) names.push_back(FileNameOf(slot->filePath));
+  const float mainVolume = board_->mainVolume;
+  const float page6Volume = board_->page6Volume;
+  const int playMode = board_->playMode;
+  SaveBoardFiles(board_);
+  DestroyBoard(board_);
+  Loadable("a.wav");
+  Loadable("good.ogg");
+  StartBoard();
+  for (int i = 0; i < kSlotCount; ++i) {
+    EXPECT_EQ(FileNameOf(board_->slots[i]->filePath), names[i]) << "slot " << i + 1;
+  }
+  EXPECT_NEAR(board_->mainVolume, mainVolume, 1e-4);
+  EXPECT_NEAR(board_->page6Volume, page6Volume, 1e-4);
+  EXPECT_EQ(board_->playMode, playMode);
 
   DestroyBoard(board_);
   board_ = nullptr;

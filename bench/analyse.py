@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Turns the benchmarks' raw notes into figures.
+
+  analyse.py clicks PRESSES TRACE          click-to-sound latency
+  analyse.py gaps RAW                      continuity of a 997 Hz sine
+  analyse.py summary RESULTS_DIR           docs-ready Markdown of every result
+
+Clock values are monotonic nanoseconds, from the click driver, the program's
+timing trace (ZARBELLE_TIMING_TRACE) and launch_timed.
+"""
+import array
+import json
+import math
+import os
+import sys
+
+BUFFER_MS = 512 / 48000 * 1000  # the device buffer a mixed frame waits in
+
+
+def median(values):
+    ordered = sorted(values)
+    n = len(ordered)
+    return (ordered[n // 2] + ordered[(n - 1) // 2]) / 2
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    rank = max(0, math.ceil(p / 100 * len(ordered)) - 1)
+    return ordered[rank]
+
+
+def read_trace(path):
+    events = []
+    with open(path) as trace:
+        for line in trace:
+            kind, *numbers = line.split()
+            events.append((kind, [int(n) for n in numbers]))
+    return events
+
+
+def clicks(presses_path, trace_path):
+    presses = []
+    with open(presses_path) as notes:
+        for line in notes:
+            _, tag, when = line.split()
+            if tag in ("start", "setup"):
+                presses.append((tag, int(when)))
+    events = read_trace(trace_path)
+    starts = [e[1] for e in events if e[0] == "start"]
+    mixes = {e[1][0]: e[1] for e in events if e[0] == "first_mix"}
+    if len(starts) != len(presses):
+        sys.exit(f"{len(presses)} starting clicks but {len(starts)} starts in the trace")
+    parts = {"frame": [], "audio": [], "mix": [], "total": []}
+    for (tag, pressed), (serial, started, _) in zip(presses, starts):
+        if tag != "start":
+            continue
+        _, begun, mixed = mixes[serial]
+        parts["frame"].append((started - pressed) / 1e6)
+        parts["audio"].append((begun - started) / 1e6)
+        parts["mix"].append((mixed - begun) / 1e6)
+        parts["total"].append((mixed - pressed) / 1e6 + BUFFER_MS)
+    result = {"clicks": len(parts["total"]), "buffer_ms": BUFFER_MS}
+    for name, values in parts.items():
+        result[name] = {"median": median(values), "p99": percentile(values, 99),
+                        "min": min(values), "max": max(values)}
+    print(json.dumps(result))
+
+
+def gaps(raw_path):
+    samples = array.array("h")
+    with open(raw_path, "rb") as raw:
+        samples.frombytes(raw.read())
+    left = samples[0::2]
+    loud = [i for i in range(0, len(left), 97) if abs(left[i]) > 8000]
+    if not loud:
+        print(json.dumps({"frames": 0, "glitches": -1}))
+        return
+    # From just after the tone starts to just before it is stopped.
+    begin, end = loud[0] + 200, loud[-1] - 200
+    coefficient = 2 * math.cos(2 * math.pi * 997 / 48000)
+    amplitude = 16384
+    worst = 0.0
+    glitches = 0
+    for n in range(begin + 2, end):
+        residual = abs(left[n] - coefficient * left[n - 1] + left[n - 2])
+        worst = max(worst, residual)
+        # Decoders leave well under 0.01; one frame dropped or repeated
+        # gives about 0.07, a sample of silence up to 1.
+        if residual > 0.02 * amplitude:
+            glitches += 1
+    print(json.dumps({"frames": end - begin, "seconds": (end - begin) / 48000,
+                      "worst_residual": worst / amplitude, "glitches": glitches}))
+
+
+def load_lines(path):
+    with open(path) as lines:
+        return [json.loads(line) for line in lines if line.strip()]
+
+
+def spread(values, unit="", digits=1):
+    return (f"{median(values):.{digits}f}{unit} "
+            f"({min(values):.{digits}f}–{max(values):.{digits}f})")
+
+
+def summary(results):
+    out = []
+    machine = load_lines(os.path.join(results, "machine.json"))[0]
+    out.append(f"Run of {machine['date']} on {machine['cpu']}, {machine['cores']} cores, "
+               f"{machine['memory']}, {machine['os']}; median (range) unless said.\n")
+
+    clicks_runs = load_lines(os.path.join(results, "clicks.json"))
+    c = clicks_runs[0]
+    out.append("### 1. Click to sound\n")
+    out.append(f"{c['clicks']} clicks on a board with five sounds looping, 60 Hz frames, "
+               f"48 kHz, 512-frame buffer.\n")
+    out.append("| part | median | p99 | min | max |")
+    out.append("|---|---|---|---|---|")
+    names = {"frame": "press to StartSound (waiting for the frame)",
+             "audio": "StartSound to the mix (waiting for the audio buffer)",
+             "mix": "mixing the buffer", "total": "**press to heard** (+ one buffer)"}
+    for key in ("frame", "audio", "mix"):
+        p = c[key]
+        out.append(f"| {names[key]} | {p['median']:.2f} ms | {p['p99']:.2f} ms | "
+                   f"{p['min']:.2f} ms | {p['max']:.2f} ms |")
+    out.append(f"| the buffer itself | {c['buffer_ms']:.2f} ms | | | |")
+    p = c["total"]
+    out.append(f"| {names['total']} | **{p['median']:.2f} ms** | **{p['p99']:.2f} ms** | "
+               f"{p['min']:.2f} ms | {p['max']:.2f} ms |\n")
+
+    runs = load_lines(os.path.join(results, "startup.json"))
+    ours = [r["ours_ms"] for r in runs]
+    reference = [r["reference_ms"] for r in runs]
+    ratios = [r["ours_ms"] / r["reference_ms"] for r in runs]
+    empty = [r["empty_ms"] for r in runs]
+    out.append("### 2. Start-up with a full board\n")
+    out.append(f"{len(runs)} rounds, each running the reference loader, the board and the "
+               "empty board one after another (order alternating).\n")
+    out.append("| | time to first frame / all loaded |")
+    out.append("|---|---|")
+    out.append(f"| reference loader (Mix_LoadWAV_RW, one after another) | "
+               f"{spread(reference, ' ms', 0)} |")
+    out.append(f"| the board, 120 sounds | {spread(ours, ' ms', 0)} |")
+    out.append(f"| the board, empty | {spread(empty, ' ms', 0)} |")
+    out.append(f"| **ratio board / reference** (per round) | **{spread(ratios, '', 3)}** |")
+    loading = [(r["ours_ms"] - r["empty_ms"]) / r["reference_load_ms"] for r in runs]
+    out.append(f"| loading alone: (board − empty board) / reference's loading after its "
+               f"device opened | {spread(loading, '', 3)} |")
+    cpu = [r["ours_cpu_ms"] / r["reference_cpu_ms"] for r in runs]
+    out.append(f"| processor time to first frame: board | "
+               f"{spread([r['ours_cpu_ms'] for r in runs], ' ms', 0)} |")
+    out.append(f"| processor time: empty board | "
+               f"{spread([r['empty_cpu_ms'] for r in runs], ' ms', 0)} |")
+    out.append(f"| processor time: reference loader | "
+               f"{spread([r['reference_cpu_ms'] for r in runs], ' ms', 0)} |")
+    out.append(f"| processor time ratio board / reference | {spread(cpu, '', 3)} |")
+    out.append(f"| load average of the machine (1 min) during the rounds | "
+               f"{spread([r['load_average'] for r in runs], '', 2)} |\n")
+    per = runs[0]["reference_formats"]
+    out.append("Reference loader per file (first round): " + ", ".join(
+        f"{ext} {per[ext]['ms'] / per[ext]['count']:.2f} ms" for ext in sorted(per)) + ".\n")
+
+    out.append("### 3. Memory with the full board\n")
+    base = [r["empty_rss_kb"] / 1024 for r in runs]
+    full = [r["ours_rss_kb"] / 1024 for r in runs]
+    decoded = runs[0]["decoded_bytes"] / 2**20
+    factor = [(r["ours_rss_kb"] - r["empty_rss_kb"]) * 1024 / r["decoded_bytes"] for r in runs]
+    out.append("| | resident |")
+    out.append("|---|---|")
+    out.append(f"| empty board (base) | {spread(base, ' MiB')} |")
+    out.append(f"| full board | {spread(full, ' MiB')} |")
+    out.append(f"| decoded samples held | {decoded:.1f} MiB |")
+    out.append(f"| **(full − base) / decoded** | **{spread(factor, '', 3)}** |\n")
+
+    out.append("### 4. Long sounds (60 minutes each)\n")
+    loads = load_lines(os.path.join(results, "long_load.json"))
+    out.append("| file | LoadSound | resident added, loaded | resident added, playing |")
+    out.append("|---|---|---|---|")
+    for fmt in ("wav", "ogg", "mp3", "opus"):
+        rows = [r for r in loads if r["format"] == fmt]
+        out.append(f"| long.{fmt} ({rows[0]['size_mb']:.0f} MB) | "
+                   f"{spread([r['ms'] for r in rows], ' ms')} | "
+                   f"{spread([r['loaded_kb'] / 1024 for r in rows], ' MiB', 2)} | "
+                   f"{spread([r['playing_kb'] / 1024 for r in rows], ' MiB', 2)} |")
+    out.append("")
+    out.append("| heard (the other three at level 0, short sounds starting and stopping) | "
+               "seconds checked | glitches | worst step | underruns | long sounds still playing |")
+    out.append("|---|---|---|---|---|---|")
+    for g in load_lines(os.path.join(results, "long_gaps.json")):
+        out.append(f"| long.{g['format']} | {g['seconds']:.1f} | {g['glitches']} | "
+                   f"{g['worst_residual']:.4f} | {g['underruns']} | {g['long_playing']} of 4 |")
+    out.append("")
+
+    out.append("### 5. Idle cost\n")
+    idle = load_lines(os.path.join(results, "idle.json"))
+    out.append("| 20 s under Xvfb, no input | share of one core |")
+    out.append("|---|---|")
+    out.append(f"| full board shown | {spread([r['idle_pct'] for r in idle], ' %', 2)} |")
+    out.append(f"| 20 sounds playing | {spread([r['playing_pct'] for r in idle], ' %', 2)} |")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    command = sys.argv[1]
+    if command == "clicks":
+        clicks(sys.argv[2], sys.argv[3])
+    elif command == "gaps":
+        gaps(sys.argv[2])
+    elif command == "summary":
+        summary(sys.argv[2])
+    else:
+        sys.exit(__doc__)

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Figure 1: from the mouse press (sent through XTest) to the slot's first
+# frame leaving the mixer, plus one device buffer, on a board with five
+# sounds looping. Writes $results/clicks.json.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+clicks=${BENCH_CLICKS:-220}
+
+start_display
+copy_board "$media/board" "$scratch/board"
+start_board "$scratch/board" clicks
+sleep 1
+
+plan=$scratch/plan.txt
+: >"$plan"
+# Slots 1-5 loop: the repeat button, then the slot.
+for slot in 0 1 2 3 4; do
+  echo "$repeat_button 30 120 control" >>"$plan"
+  echo "$(slot_centre "$slot") 30 120 setup" >>"$plan"
+done
+# Then slots 6-20 in turn: a click that starts one, a click that stops it,
+# at random moments against the frames and the audio buffers.
+RANDOM=11
+for i in $(seq 0 $((clicks - 1))); do
+  slot=$((5 + i % 15))
+  echo "$(slot_centre "$slot") 30 $((40 + RANDOM % 110)) start" >>"$plan"
+  echo "$(slot_centre "$slot") 30 $((40 + RANDOM % 110)) stop" >>"$plan"
+done
+"$build/click_driver" "$plan" "$scratch/presses.txt"
+sleep 0.5
+stop_board
+python3 "$bench_dir/analyse.py" clicks "$scratch/presses.txt" "$trace_file" >"$results/clicks.json"
+cat "$results/clicks.json"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Makes the benchmarks' sounds with sox and opusenc, once (kept in MEDIA):
+#   board/        120 slots: 40 each of WAV (48 kHz), Ogg Vorbis and MP3
+#                 (44.1 kHz), 5 s stereo each, a tone on the left and pink
+#                 noise on the right; se_list.txt interleaves the formats
+#   empty_board/  the same program's base: 120 empty slots
+#   long/         long.{wav,ogg,mp3,opus}: 60 minutes of a 997 Hz sine at
+#                 -6 dBFS (no whole number of periods fits a piece, so a
+#                 dropped piece shows); short_0..7.wav for the slots that
+#                 start and stop
+set -euo pipefail
+media=$1
+stamp=$media/.made-2
+[ -e "$stamp" ] && exit 0
+mkdir -p "$media/board/se" "$media/empty_board/se" "$media/long"
+
+one_board_sound() {
+  local kind=$1 i=$2 dir=$3
+  local f=$((220 + i * 17))
+  case $kind in
+    wav) sox -R -D -n -r 48000 -c 2 -b 16 "$dir/wav_$i.wav" synth 5 sine "$f" pinknoise gain -9 ;;
+    ogg) sox -R -D -n -r 44100 -c 2 "$dir/ogg_$i.ogg" synth 5 sine "$f" pinknoise gain -9 ;;
+    mp3) sox -R -D -n -r 44100 -c 2 -C 128 "$dir/mp3_$i.mp3" synth 5 sine "$f" pinknoise gain -9 ;;
+  esac
+}
+export -f one_board_sound
+export BOARD_SE=$media/board/se
+for i in $(seq 0 39); do for kind in wav ogg mp3; do echo "$kind $i"; done; done |
+  xargs -P 2 -n 2 bash -c 'one_board_sound "$0" "$1" "$BOARD_SE"'
+: >"$media/board/se_list.txt"
+for i in $(seq 0 39); do
+  printf 'wav_%d.wav\nogg_%d.ogg\nmp3_%d.mp3\n' "$i" "$i" "$i" >>"$media/board/se_list.txt"
+done
+for _ in $(seq 120); do echo no_sound; done >"$media/empty_board/se_list.txt"
+for i in $(seq 0 7); do cp "$media/board/se/wav_$i.wav" "$media/long/short_$i.wav"; done
+
+long=$media/long
+sine=(synth 3600 sine 997 gain -6)
+sox -R -D -n -r 48000 -c 2 -b 16 "$long/long.wav" "${sine[@]}" &
+sox -R -D -n -r 44100 -c 2 "$long/long.ogg" "${sine[@]}" &
+wait
+sox -R -D -n -r 44100 -c 2 -C 128 "$long/long.mp3" "${sine[@]}" &
+sox -R -D -n -r 48000 -c 2 -b 16 -t wav - "${sine[@]}" 2>/dev/null |
+  opusenc --quiet --bitrate 64 - "$long/long.opus" &
+wait
+touch "$stamp"

@@ -1,0 +1,164 @@
+#include "platform/sdl/sound_convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kConvertTaps = 16;
+constexpr int kBefore = kConvertTaps / 2 - 1;  // input frames before the output's place
+constexpr int kAfter = kConvertTaps / 2;       // and from it on
+constexpr int kPhases = 1024;
+// Input frames kept before the oldest one still needed, before they are
+// dropped in one go.
+constexpr std::int64_t kDropAfter = 8192;
+
+using Float4 = float __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p) {
+  Float4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+float Dot16(const float* a, const float* b) {
+  Float4 sum = Load4(a) * Load4(b) + Load4(a + 4) * Load4(b + 4) + Load4(a + 8) * Load4(b + 8) +
+               Load4(a + 12) * Load4(b + 12);
+  return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+}
+
+// Row p interpolates at p / kPhases past an input frame: tap k weighs the
+// frame k - kBefore from it. A Blackman-windowed sinc, cut off below the
+// lower of the two Nyquist rates, each row scaled to a gain of one.
+void MakeTaps(SoundConverter* converter) {
+  const double ratio = static_cast<double>(converter->to_rate) / converter->from.rate;
+  const double cutoff = 0.92 * std::min(1.0, ratio);
+  converter->taps.resize(static_cast<std::size_t>(kPhases) * kConvertTaps);
+  for (int p = 0; p < kPhases; ++p) {
+    float* row = &converter->taps[static_cast<std::size_t>(p) * kConvertTaps];
+    double sum = 0.0;
+    for (int k = 0; k < kConvertTaps; ++k) {
+      const double t = static_cast<double>(k - kBefore) - static_cast<double>(p) / kPhases;
+      const double x = M_PI * cutoff * t;
+      const double sinc = std::abs(x) < 1e-9 ? 1.0 : std::sin(x) / x;
+      const double w = 0.5 + t / kConvertTaps;  // 0..1 across the window
+      const double window = 0.42 - 0.5 * std::cos(2.0 * M_PI * w) + 0.08 * std::cos(4.0 * M_PI * w);
+      row[k] = static_cast<float>(sinc * window);
+      sum += row[k];
+    }
+    for (int k = 0; k < kConvertTaps; ++k) row[k] = static_cast<float>(row[k] / sum);
+  }
+}
+
+float SampleAt(const void* samples, SDL_AudioFormat format, std::size_t index) {
+  switch (format) {
+    case AUDIO_U8:
+      return (static_cast<const std::uint8_t*>(samples)[index] - 128) * 256.0f;
+    case AUDIO_S32LSB:
+      return static_cast<const std::int32_t*>(samples)[index] * (1.0f / 65536.0f);
+    case AUDIO_F32LSB:
+      return static_cast<const float*>(samples)[index] * 32768.0f;
+    default:
+      return static_cast<const std::int16_t*>(samples)[index];
+  }
+}
+
+std::int16_t ToSample(float value) {
+  if (value >= 32767.0f) return 32767;
+  if (value <= -32768.0f) return -32768;
+  return static_cast<std::int16_t>(std::lrint(value));
+}
+
+// The output frames that can be made now. Output n sits at input place
+// n * in / out and needs the frames up to kAfter past the one after it.
+std::int64_t Ready(const SoundConverter& c) {
+  if (!c.resample) return c.received - c.produced;
+  const std::int64_t in = c.from.rate;
+  const std::int64_t out = c.to_rate;
+  const std::int64_t limit = c.ended ? c.received : c.received - kAfter - 1;
+  const std::int64_t last = limit > 0 ? (limit * out + in - 1) / in : 0;
+  return std::max<std::int64_t>(0, last - c.produced);
+}
+
+void DropOldInput(SoundConverter* c) {
+  const std::int64_t needed =
+      c->resample ? (c->produced * c->from.rate) / c->to_rate - kBefore : c->produced;
+  const std::int64_t drop = needed - c->first;
+  if (drop < kDropAfter) return;
+  c->left.erase(c->left.begin(), c->left.begin() + drop);
+  c->right.erase(c->right.begin(), c->right.begin() + drop);
+  c->first += drop;
+}
+
+}  // namespace
+
+bool StartConverter(SoundConverter* converter, const SourceSpec& from, int to_rate) {
+  *converter = SoundConverter{};
+  if (from.channels < 1 || from.channels > 2 || from.rate <= 0 || to_rate <= 0) return false;
+  converter->from = from;
+  converter->to_rate = to_rate;
+  converter->resample = from.rate != to_rate;
+  if (converter->resample) {
+    MakeTaps(converter);
+    // Silence before the first frame.
+    converter->left.assign(kBefore, 0.0f);
+    converter->right.assign(kBefore, 0.0f);
+    converter->first = -kBefore;
+  }
+  return true;
+}
+
+void FeedConverter(SoundConverter* converter, const void* samples, int frames) {
+  if (frames <= 0 || converter->ended) return;
+  const int channels = converter->from.channels;
+  const SDL_AudioFormat format = converter->from.format;
+  const std::size_t at = converter->left.size();
+  converter->left.resize(at + frames);
+  converter->right.resize(at + frames);
+  for (int f = 0; f < frames; ++f) {
+    const std::size_t index = static_cast<std::size_t>(f) * channels;
+    const float l = SampleAt(samples, format, index);
+    converter->left[at + f] = l;
+    converter->right[at + f] = channels == 2 ? SampleAt(samples, format, index + 1) : l;
+  }
+  converter->received += frames;
+}
+
+void EndConverterInput(SoundConverter* converter) {
+  if (converter->ended) return;
+  converter->ended = true;
+  // Silence after the last frame.
+  converter->left.insert(converter->left.end(), kAfter + 1, 0.0f);
+  converter->right.insert(converter->right.end(), kAfter + 1, 0.0f);
+}
+
+int DrainConverter(SoundConverter* converter, std::int16_t* out, int frames) {
+  SoundConverter& c = *converter;
+  const int count = static_cast<int>(std::min<std::int64_t>(frames, Ready(c)));
+  const std::int64_t in = c.from.rate;
+  const std::int64_t to = c.to_rate;
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t n = c.produced + i;
+    if (!c.resample) {
+      const std::size_t at = static_cast<std::size_t>(n - c.first);
+      out[2 * i] = ToSample(c.left[at]);
+      out[2 * i + 1] = ToSample(c.right[at]);
+      continue;
+    }
+    const std::int64_t place = n * in;
+    std::int64_t frame = place / to;
+    std::int64_t phase = ((place % to) * kPhases + to / 2) / to;
+    if (phase == kPhases) {
+      phase = 0;
+      ++frame;
+    }
+    const float* row = &c.taps[static_cast<std::size_t>(phase) * kConvertTaps];
+    const std::size_t at = static_cast<std::size_t>(frame - kBefore - c.first);
+    out[2 * i] = ToSample(Dot16(row, &c.left[at]));
+    out[2 * i + 1] = ToSample(Dot16(row, &c.right[at]));
+  }
+  c.produced += count;
+  DropOldInput(converter);
+  return count;
+}

@@ -1,0 +1,448 @@
+// Long sounds, decoded while they play: the decode side driven step by step
+// on the test's thread, then the whole layer heard through SDL's disk audio
+// driver.
+#include "platform/sdl/sound_stream.h"
+
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/sound_decode.h"
+#include "platform/sdl/sound_device.h"
+#include "platform/sdl/sound_pipe.h"
+#include "platform/sdl/sound_source.h"
+#include "sound_capture.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBuffers = 3;
+constexpr std::size_t kHeadFrames = 24000;  // kStreamHeadSeconds at 48 kHz
+constexpr int kLongSeconds = 190;
+constexpr int kToneSeconds = 3;
+
+// A 1 kHz sine at -6 dBFS, a tenth of a radian off zero so that no sample
+// is exactly zero: a run of zero frames in the output is a gap.
+std::int16_t ToneSample(std::size_t frame) {
+  return static_cast<std::int16_t>(
+      std::lrint(16384.0 * std::sin(2.0 * M_PI * 1000.0 * frame / kRate + 0.1)));
+}
+
+// 190 s of 48 kHz stereo: the tone for its first three seconds, then
+// silence, which the file holds as a hole (so it costs no disk).
+std::string LongWavePath() {
+  static const std::string path = [] {
+    std::string name = testing::TempDir() + "zarbelle_long_" + std::to_string(getpid()) + ".wav";
+    const std::uint32_t frames = kLongSeconds * kRate;
+    const std::uint32_t data = frames * 4;
+    std::vector<std::uint8_t> bytes;
+    auto le = [&](std::uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    text("RIFF"), le(36 + data, 4), text("WAVE"), text("fmt "), le(16, 4);
+    le(1, 2), le(2, 2), le(kRate, 4), le(kRate * 4, 4), le(4, 2), le(16, 2);
+    text("data"), le(data, 4);
+    for (std::size_t f = 0; f < std::size_t{kToneSeconds} * kRate; ++f) {
+      le(static_cast<std::uint16_t>(ToneSample(f)), 2);
+      le(static_cast<std::uint16_t>(ToneSample(f)), 2);
+    }
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return name;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    EXPECT_EQ(truncate(name.c_str(), 44 + static_cast<off_t>(data)), 0);
+    return name;
+  }();
+  return path;
+}
+
+struct LongFile {
+  const char* name;  // a fixture, or "" for the generated WAV
+};
+
+void PrintTo(const LongFile& c, std::ostream* os) {
+  *os << (c.name[0] != '\0' ? c.name : "long_tone.wav");
+}
+
+std::string PathOf(const LongFile& file) {
+  return file.name[0] != '\0' ? FixturePath(file.name) : LongWavePath();
+}
+
+// The first frames of the file, decoded in one go by a pipe of its own.
+std::vector<std::int16_t> DecodeStart(const std::string& path, int frames) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  fstat(fd, &info);
+  // Enough of it for the content check (the fixtures are under a megabyte,
+  // and a WAV's data chunk may run past what is read).
+  std::vector<std::uint8_t> first(std::min<std::size_t>(info.st_size, 1 << 20));
+  EXPECT_EQ(pread(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+  SoundFormat format = DetectSoundFormat(first.data(), first.size());
+  SoundPipe pipe;
+  std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
+  EXPECT_TRUE(OpenSoundPipe(fd, info.st_size, format, kRate, &pipe));
+  out.resize(static_cast<std::size_t>(PullSoundFrames(&pipe, out.data(), frames)) * 2);
+  CloseSoundPipe(&pipe);
+  close(fd);
+  return out;
+}
+
+// Stands in for the decode thread and the mixer at once: services the
+// voice and takes what its ring holds until frames are taken or it ends.
+// Returns the frames taken.
+std::vector<std::int16_t> Drain(StreamedSound* sound, StreamVoice* voice, std::uint32_t serial,
+                                std::size_t frames, bool* ended = nullptr) {
+  std::vector<std::int16_t> taken;
+  taken.reserve(frames * 2);
+  bool done = false;
+  while (taken.size() < frames * 2 && !done) {
+    ServiceStreamVoice(sound, voice);
+    StreamSpan span = PeekStream(voice, serial, static_cast<int>(frames - taken.size() / 2));
+    done = span.ended;
+    taken.insert(taken.end(), span.samples, span.samples + span.frames * 2);
+    ConsumeStream(voice, span.frames);
+  }
+  if (ended != nullptr) *ended = done;
+  return taken;
+}
+
+class SoundStreamDecodeTest : public testing::TestWithParam<LongFile> {
+ protected:
+  void SetUp() override { StartMp3Decoding(); }
+};
+
+TEST_P(SoundStreamDecodeTest, HeadAndRingGiveTheFramesOfAWholeDecode) {
+  const std::string path = PathOf(GetParam());
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(path.c_str(), kRate, &sound));
+  ASSERT_NE(sound.stream, nullptr) << "over three minutes: streamed";
+  EXPECT_EQ(sound.whole.frames, 0u);
+  ASSERT_EQ(sound.stream->head.frames, kHeadFrames);
+  ASSERT_TRUE(AddStreamVoices(sound.stream, 2));
+
+  // Past the ring's length, so that it wraps at least once.
+  constexpr int kCompared = 3 * kRate;
+  std::vector<std::int16_t> whole = DecodeStart(path, kCompared);
+  ASSERT_EQ(whole.size(), std::size_t{kCompared} * 2);
+  std::vector<std::int16_t> heard(sound.stream->head.samples,
+                                  sound.stream->head.samples + kHeadFrames * 2);
+  StreamVoice* voice = &sound.stream->voices[1];
+  RequestStreamStart(voice, 7, false);
+  std::vector<std::int16_t> rest = Drain(sound.stream, voice, 7, kCompared - kHeadFrames);
+  heard.insert(heard.end(), rest.begin(), rest.end());
+  ASSERT_EQ(heard.size(), whole.size());
+  auto differs = std::mismatch(heard.begin(), heard.end(), whole.begin());
+  EXPECT_EQ(differs.first, heard.end())
+      << "first difference at frame " << (differs.first - heard.begin()) / 2;
+  FreeLoadedSound(&sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SoundStreamDecodeTest,
+                         testing::Values(LongFile{""}, LongFile{"long_vorbis.ogg"},
+                                         LongFile{"long.mp3"}, LongFile{"long.opus"}),
+                         [](const testing::TestParamInfo<LongFile>& test) {
+                           std::string name = test.param.name[0] ? test.param.name : "wave";
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+TEST(SoundStreamTest, ShortFilesStayWholeAndTheContentCheckStillDecides) {
+  StartMp3Decoding();
+  for (const char* name : {"tone_vorbis.ogg", "tone.opus", "tone_id3.mp3", "sine_1k.wav"}) {
+    SCOPED_TRACE(name);
+    LoadedSound sound;
+    ASSERT_TRUE(LoadSoundFile(FixturePath(name).c_str(), kRate, &sound));
+    EXPECT_EQ(sound.stream, nullptr);
+    EXPECT_GT(sound.whole.frames, 0u);
+    FreeLoadedSound(&sound);
+  }
+  for (const char* name : {"tone.flac", "random.bin", "empty.wav", "folder.wav", "missing.wav"}) {
+    SCOPED_TRACE(name);
+    LoadedSound sound;
+    EXPECT_FALSE(LoadSoundFile(FixturePath(name).c_str(), kRate, &sound));
+    EXPECT_EQ(sound.stream, nullptr);
+    EXPECT_EQ(sound.whole.samples, nullptr);
+  }
+}
+
+struct EndCase {
+  bool loop;
+};
+
+class SoundStreamEndTest : public testing::TestWithParam<EndCase> {};
+
+// Through all 190 s: a single play ends after the file's last frame, a loop
+// goes on with its first.
+TEST_P(SoundStreamEndTest, PlaysToTheEndThenStopsOrStartsOver) {
+  const bool loop = GetParam().loop;
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(LongWavePath().c_str(), kRate, &sound));
+  ASSERT_NE(sound.stream, nullptr);
+  ASSERT_TRUE(AddStreamVoices(sound.stream, 1));
+  StreamVoice* voice = &sound.stream->voices[0];
+  RequestStreamStart(voice, 3, loop);
+
+  const std::size_t file_frames = std::size_t{kLongSeconds} * kRate;
+  const std::size_t after_head = file_frames - kHeadFrames;
+  const std::size_t past = std::size_t{kRate};  // a second past the end
+  bool ended = false;
+  std::vector<std::int16_t> taken = Drain(sound.stream, voice, 3, after_head + past, &ended);
+  if (!loop) {
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(taken.size() / 2, after_head) << "every frame once";
+  } else {
+    EXPECT_FALSE(ended);
+    ASSERT_EQ(taken.size() / 2, after_head + past);
+    std::size_t wrong = 0;
+    for (std::size_t f = 0; f < past; ++f) {
+      const std::int16_t expected = ToneSample(f);
+      wrong +=
+          taken[(after_head + f) * 2] != expected || taken[(after_head + f) * 2 + 1] != expected;
+    }
+    EXPECT_EQ(wrong, 0u) << "the first second again";
+  }
+  // The frames just before the end are the silent tail, not the tone.
+  ASSERT_GE(taken.size() / 2, after_head);
+  EXPECT_EQ(taken[(after_head - 1) * 2], 0);
+  FreeLoadedSound(&sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, SoundStreamEndTest, testing::Values(EndCase{false}, EndCase{true}),
+                         [](const testing::TestParamInfo<EndCase>& test) {
+                           return test.param.loop ? std::string("loop") : std::string("once");
+                         });
+
+TEST(SoundStreamTest, ANewStartBeginsAgainAfterTheHeadAndAStopEmptiesTheRing) {
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(LongWavePath().c_str(), kRate, &sound));
+  ASSERT_NE(sound.stream, nullptr);
+  ASSERT_TRUE(AddStreamVoices(sound.stream, 1));
+  StreamVoice* voice = &sound.stream->voices[0];
+  RequestStreamStart(voice, 1, false);
+  std::vector<std::int16_t> first = Drain(sound.stream, voice, 1, 30000);
+  ASSERT_EQ(first.size(), 60000u);
+
+  RequestStreamStart(voice, 2, false);
+  ServiceStreamVoice(sound.stream, voice);
+  EXPECT_EQ(PeekStream(voice, 1, 100).frames, 0) << "nothing left for the old start";
+  std::vector<std::int16_t> second = Drain(sound.stream, voice, 2, 30000);
+  EXPECT_EQ(second, first) << "the same frames from the head's end on";
+  EXPECT_EQ(second[0], ToneSample(kHeadFrames));
+
+  RequestStreamStop(voice);
+  ServiceStreamVoice(sound.stream, voice);
+  StreamSpan span = PeekStream(voice, 2, 100);
+  EXPECT_EQ(span.frames, 0);
+  EXPECT_FALSE(voice->pipe.open) << "its decoder is closed";
+  FreeLoadedSound(&sound);
+}
+
+// ---- the whole layer, heard ------------------------------------------------
+
+class SoundStreamDeviceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_Init(0);
+    saved_ = SaveAudioEnvironment();
+    capture_ = BeginCapture();
+    ASSERT_TRUE(OpenSoundDevice());
+  }
+
+  void TearDown() override {
+    CloseSoundDevice();
+    std::remove(capture_.c_str());
+    RestoreAudioEnvironment(saved_);
+  }
+
+  std::vector<std::int16_t> EndSession() {
+    CloseSoundDevice();
+    return ReadCapture(capture_);
+  }
+
+  bool WaitForFrames(std::size_t frames) { return WaitForCapturedFrames(capture_, frames); }
+
+  AudioEnvironment saved_;
+  std::string capture_;
+};
+
+// The output without its silent frames: the leading and trailing silence,
+// and any gap where the decode thread fell behind.
+std::vector<std::int16_t> WithoutSilence(const std::vector<std::int16_t>& out) {
+  std::vector<std::int16_t> kept;
+  for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+    if (out[i] != 0 || out[i + 1] != 0) kept.insert(kept.end(), {out[i], out[i + 1]});
+  }
+  return kept;
+}
+
+struct LevelCase {
+  int level;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << "level " << c.level;
+}
+
+class SoundStreamLevelTest : public SoundStreamDeviceTest,
+                             public testing::WithParamInterface<LevelCase> {};
+
+TEST_P(SoundStreamLevelTest, LongSoundPlaysItsFramesInOrderAtItsLevel) {
+  const int level = GetParam().level;
+  int sound = LoadSound(LongWavePath().c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  EXPECT_EQ(GetSoundState(sound), 0);
+  ASSERT_EQ(SetSoundVolume(level, sound), 0);
+  ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+  EXPECT_EQ(GetSoundState(sound), 1);
+  // Past the three seconds of tone, well short of the end.
+  ASSERT_TRUE(WaitForFrames(std::size_t{kToneSeconds + 1} * kRate));
+  EXPECT_EQ(GetSoundState(sound), 1);
+  ASSERT_EQ(StopSound(sound), 0);
+  EXPECT_EQ(GetSoundState(sound), 0);
+
+  std::vector<std::int16_t> heard = WithoutSilence(EndSession());
+  const std::size_t tone_frames = std::size_t{kToneSeconds} * kRate;
+  if (level == 0) {
+    EXPECT_TRUE(heard.empty()) << "level 0 is silent";
+    return;
+  }
+  ASSERT_EQ(heard.size(), tone_frames * 2) << "the tone, whole, and nothing else";
+  if (level == 255) {
+    std::size_t wrong = 0;
+    for (std::size_t f = 0; f < tone_frames; ++f) wrong += heard[2 * f] != ToneSample(f);
+    EXPECT_EQ(wrong, 0u) << "sample for sample";
+    return;
+  }
+  std::vector<std::int16_t> tone(tone_frames * 2);
+  for (std::size_t f = 0; f < tone_frames; ++f) tone[2 * f] = tone[2 * f + 1] = ToneSample(f);
+  EXPECT_NEAR(DecibelsBetween(Rms(heard.data(), heard.data() + heard.size()),
+                              Rms(tone.data(), tone.data() + tone.size())),
+              50.0 * std::log10(level / 255.0), 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SoundStreamLevelTest,
+                         testing::Values(LevelCase{255}, LevelCase{127}, LevelCase{0}),
+                         [](const testing::TestParamInfo<LevelCase>& test) {
+                           return "level" + std::to_string(test.param.level);
+                         });
+
+TEST_F(SoundStreamDeviceTest, SeveralLongSoundsPlayAtOnceWhileOthersStartAndStop) {
+  std::vector<int> long_sounds;
+  for (const char* name : {"long_vorbis.ogg", "long.mp3", "long.opus"}) {
+    long_sounds.push_back(LoadSound(FixturePath(name).c_str(), kBuffers));
+    ASSERT_GE(long_sounds.back(), 0) << name;
+  }
+  long_sounds.push_back(LoadSound(LongWavePath().c_str(), kBuffers));
+  ASSERT_GE(long_sounds.back(), 0);
+  int short_sound = LoadSound(FixturePath("tone_pcm16.wav").c_str(), kBuffers);
+  ASSERT_GE(short_sound, 0);
+
+  for (int sound : long_sounds) ASSERT_EQ(StartSound(sound, kPlayLoop, 1), 0);
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_EQ(StartSound(short_sound, kPlayOnce, 1), 0);
+    ASSERT_TRUE(WaitForFrames(9600));
+    ASSERT_EQ(StopSound(short_sound), 0);
+    for (int sound : long_sounds) EXPECT_EQ(GetSoundState(sound), 1) << "round " << round;
+  }
+  for (int sound : long_sounds) {
+    ASSERT_EQ(StopSound(sound), 0);
+    EXPECT_EQ(GetSoundState(sound), 0);
+  }
+  ASSERT_TRUE(WaitForFrames(4800));
+
+  std::vector<std::int16_t> out = EndSession();
+  SampleSpan heard = FindLoudSpan(out, 1000);
+  ASSERT_GT(heard.end, 0u);
+  EXPECT_GE((heard.end - heard.begin) / 2, 5u * 9600) << "heard all along";
+  EXPECT_GE((out.size() - FindLoudSpan(out, 0).end) / 2, 2400u) << "silent after the stops";
+}
+
+TEST_F(SoundStreamDeviceTest, DeletingAPlayingLongSoundSilencesItAndEndsItsHandle) {
+  int sound = LoadSound(LongWavePath().c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  ASSERT_EQ(StartSound(sound, kPlayLoop, 1), 0);
+  ASSERT_EQ(StartSound(sound, kPlayLoop, 1), 0);
+  ASSERT_TRUE(WaitForFrames(kHeadFrames * 2));
+  EXPECT_EQ(DeleteSound(sound), 0);
+  EXPECT_EQ(GetSoundState(sound), -1);
+  EXPECT_EQ(StartSound(sound, kPlayOnce, 1), -1);
+  ASSERT_TRUE(WaitForFrames(9600));
+
+  std::vector<std::int16_t> out = EndSession();
+  SampleSpan heard = FindLoudSpan(out, 0);
+  ASSERT_GT(heard.end, 0u);
+  EXPECT_GE((out.size() - heard.end) / 2, 4800u) << "silent after the delete";
+}
+
+// ---- loading ahead -----------------------------------------------------------
+
+TEST_F(SoundStreamDeviceTest, PrefetchedSoundsLoadAsTheyWouldOneByOne) {
+  const std::vector<std::string> names = {
+      "tone_vorbis.ogg", "random.bin",  "tone.opus",       "tone_id3.mp3", "missing.wav",
+      "tone_vorbis.ogg", "sine_1k.wav", "long_vorbis.ogg", "tone.flac",    "tone_msadpcm.wav"};
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(FixturePath(name.c_str()));
+  std::vector<int> alone;
+  for (const std::string& path : paths) {
+    int sound = LoadSound(path.c_str(), kBuffers);
+    alone.push_back(sound >= 0 ? 1 : -1);
+    DeleteSound(sound);
+  }
+  std::vector<const char*> list;
+  for (const std::string& path : paths) list.push_back(path.c_str());
+  ASSERT_EQ(PrefetchSounds(list.data(), static_cast<int>(list.size())), 0);
+  std::vector<int> ahead;
+  int sine = -1;
+  for (const std::string& path : paths) {
+    int sound = LoadSound(path.c_str(), kBuffers);
+    ahead.push_back(sound >= 0 ? 1 : -1);
+    if (path == FixturePath("sine_1k.wav")) sine = sound;
+  }
+  EXPECT_EQ(ahead, alone);
+
+  // A prefetched sound plays its samples unchanged.
+  std::vector<std::int16_t> in = ReadWavSamples(FixturePath("sine_1k.wav"));
+  ASSERT_GE(sine, 0);
+  ASSERT_EQ(StartSound(sine, kPlayOnce, 1), 0);
+  EXPECT_TRUE(WaitFor([&] { return GetSoundState(sine) == 0; }));
+  std::vector<std::int16_t> out = WithoutSilence(EndSession());
+  std::vector<std::int16_t> in_heard = WithoutSilence(in);
+  EXPECT_EQ(out, in_heard);
+}
+
+TEST_F(SoundStreamDeviceTest, PrefetchKeepsPathsToTheDirectoryOfTheRequest) {
+  char* saved = getcwd(nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  std::string folder = ZARBELLE_FIXTURE_DIR;
+  std::string parent = folder.substr(0, folder.rfind('/'));
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  const char* list[] = {"bell"};
+  ASSERT_EQ(PrefetchSounds(list, 1), 0);
+  // From the parent, "bell" names no file: the prefetched one is not used.
+  ASSERT_EQ(chdir(parent.c_str()), 0);
+  EXPECT_EQ(LoadSound("bell", kBuffers), -1);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  EXPECT_GE(LoadSound("bell", kBuffers), 0);
+  ASSERT_EQ(chdir(saved), 0);
+  std::free(saved);
+}
+
+TEST(SoundStreamWithoutDeviceTest, PrefetchFails) {
+  const char* list[] = {"bell"};
+  EXPECT_EQ(PrefetchSounds(list, 1), -1);
+}
+
+}  // namespace
