@@ -153,7 +153,7 @@ def summary(results):
     out.append(f"| processor time: reference loader | "
                f"{spread([r['reference_cpu_ms'] for r in runs], ' ms', 0)} |")
     out.append(f"| processor time ratio board / reference | {spread(cpu, '', 3)} |")
-    out.append(f"| load average of the machine (1 min) during the rounds | "
+    out.append(f"| load average (1 min, the benchmark itself included) during the rounds | "
                f"{spread([r['load_average'] for r in runs], '', 2)} |\n")
     per = runs[0]["reference_formats"]
     out.append("Reference loader per file (first round): " + ", ".join(

@@ -46,7 +46,8 @@ void EnterScratchFolder() {
   if (entered) return;
   std::string pattern =
       std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/zarbelle-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) Fail("no scratch folder", -1);
+  if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0)
+    Fail("no scratch folder", -1);
   std::snprintf(startupDirectory, sizeof startupDirectory, "%s", pattern.c_str());
   std::atexit(RemoveScratchFolder);
   entered = true;
@@ -74,7 +75,8 @@ void CheckRecords(const SoundBoard* board) {
   for (int i = 0; i < kSlotCount; ++i) {
     const SoundSlot* slot = board->slots[i];
     if (slot == nullptr) Fail("a slot missing", i);
-    if ((slot->soundHandle == -1) != (slot->filePath[0] == '\0')) Fail("handle and path disagree", i);
+    if ((slot->soundHandle == -1) != (slot->filePath[0] == '\0'))
+      Fail("handle and path disagree", i);
   }
 }
 
@@ -123,7 +125,8 @@ void CheckLinesNameTheirSlots(const std::string& list, const BoardState& state) 
 void CheckSavedFiles(const BoardState& state) {
   float main = 0, page6 = 0;
   int mode = 0, used = 0;
-  if (std::sscanf(state.savedSettings.c_str(), "%f\n%f\n%d\n%n", &main, &page6, &mode, &used) != 3 ||
+  if (std::sscanf(state.savedSettings.c_str(), "%f\n%f\n%d\n%n", &main, &page6, &mode, &used) !=
+          3 ||
       used != static_cast<int>(state.savedSettings.size())) {
     Fail("settings saved in another form", -1);
   }

@@ -18,7 +18,8 @@ void PutLe32(Bytes* b, std::size_t at, std::uint32_t v) {
 }
 
 std::uint32_t Le32(const Bytes& b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 // Offset of text in the first limit bytes, or npos.
@@ -168,7 +169,8 @@ std::vector<Variant> AbsurdOgg(const Bytes& good) {
   };
   // The position of the last page: the length of the stream, in frames.
   const std::size_t last = pages.back();
-  patched("last_granule_max", [&](Bytes* b) { std::fill(&(*b)[last + 6], &(*b)[last + 14], 0xFF); });
+  patched("last_granule_max",
+          [&](Bytes* b) { std::fill(&(*b)[last + 6], &(*b)[last + 14], 0xFF); });
   patched("last_granule_huge", [&](Bytes* b) {
     std::fill(&(*b)[last + 6], &(*b)[last + 14], 0x00);
     (*b)[last + 12] = 0x7F;
@@ -189,12 +191,18 @@ std::vector<Variant> AbsurdOgg(const Bytes& good) {
       int width;
       std::uint32_t value;
     } fields[] = {
-        {"vorbis_version_1", 7, 4, 1},      {"channels_0", 11, 1, 0},
-        {"channels_255", 11, 1, 255},       {"rate_0", 12, 4, 0},
-        {"rate_1", 12, 4, 1},               {"rate_max", 12, 4, 0xFFFFFFFF},
-        {"rate_lowest", 12, 4, 1000},       {"rate_highest", 12, 4, 768000},
-        {"blocksizes_0", 28, 1, 0x00},      {"blocksizes_max", 28, 1, 0xFF},
-        {"blocksizes_swapped", 28, 1, 0x8B}, {"framing_0", 29, 1, 0},
+        {"vorbis_version_1", 7, 4, 1},
+        {"channels_0", 11, 1, 0},
+        {"channels_255", 11, 1, 255},
+        {"rate_0", 12, 4, 0},
+        {"rate_1", 12, 4, 1},
+        {"rate_max", 12, 4, 0xFFFFFFFF},
+        {"rate_lowest", 12, 4, 1000},
+        {"rate_highest", 12, 4, 768000},
+        {"blocksizes_0", 28, 1, 0x00},
+        {"blocksizes_max", 28, 1, 0xFF},
+        {"blocksizes_swapped", 28, 1, 0x8B},
+        {"framing_0", 29, 1, 0},
     };
     for (const Field& field : fields) {
       patched(field.what, [&](Bytes* b) {
@@ -212,11 +220,16 @@ std::vector<Variant> AbsurdOgg(const Bytes& good) {
       int width;
       std::uint32_t value;
     } fields[] = {
-        {"opus_version_255", 8, 1, 255}, {"channels_0", 9, 1, 0},
-        {"channels_3", 9, 1, 3},         {"channels_255", 9, 1, 255},
-        {"pre_skip_max", 10, 2, 0xFFFF}, {"input_rate_0", 12, 4, 0},
-        {"input_rate_max", 12, 4, 0xFFFFFFFF}, {"gain_max", 16, 2, 0x7FFF},
-        {"gain_min", 16, 2, 0x8000},     {"mapping_family_1", 18, 1, 1},
+        {"opus_version_255", 8, 1, 255},
+        {"channels_0", 9, 1, 0},
+        {"channels_3", 9, 1, 3},
+        {"channels_255", 9, 1, 255},
+        {"pre_skip_max", 10, 2, 0xFFFF},
+        {"input_rate_0", 12, 4, 0},
+        {"input_rate_max", 12, 4, 0xFFFFFFFF},
+        {"gain_max", 16, 2, 0x7FFF},
+        {"gain_min", 16, 2, 0x8000},
+        {"mapping_family_1", 18, 1, 1},
         {"mapping_family_255", 18, 1, 255},
     };
     for (const Field& field : fields) {
@@ -264,7 +277,8 @@ std::vector<Variant> AbsurdMp3(const Bytes& good) {
   patched("bitrate_free", [&](Bytes* b) { (*b)[frame + 2] &= 0x0F; });
   patched("rate_reserved", [&](Bytes* b) { (*b)[frame + 2] |= 0x0C; });
   patched("layer_1", [&](Bytes* b) { (*b)[frame + 1] |= 0x06; });
-  patched("version_reserved", [&](Bytes* b) { (*b)[frame + 1] = ((*b)[frame + 1] & ~0x18) | 0x08; });
+  patched("version_reserved",
+          [&](Bytes* b) { (*b)[frame + 1] = ((*b)[frame + 1] & ~0x18) | 0x08; });
   patched("every_frame_header_garbled", [&](Bytes* b) {
     for (std::size_t at = frame; at + 4 <= b->size(); ++at) {
       if ((*b)[at] == 0xFF && ((*b)[at + 1] & 0xE0) == 0xE0) (*b)[at + 2] ^= 0xF0;
@@ -292,8 +306,8 @@ std::vector<HostileFile> TruncatedCopies(const std::string& name, const Bytes& g
   // Every header boundary of the formats (RIFF 12, fmt 20-60, the data
   // chunk header near 44, the Ogg page header 27/28, the identification
   // packets near 58, ID3 10), then spread through the file.
-  std::set<std::size_t> cuts = {1,  2,  3,  4,  7,  8,   11,  12,  16,   20,   24,   27,   28,
-                                35, 36, 40, 44, 45, 58,  64,  100, 200,  417,  512,  1024, 4096};
+  std::set<std::size_t> cuts = {1,  2,  3,  4,  7,  8,  11, 12,  16,  20,  24,  27,   28,
+                                35, 36, 40, 44, 45, 58, 64, 100, 200, 417, 512, 1024, 4096};
   const std::size_t size = good.size();
   for (std::size_t part = 1; part < 8; ++part) cuts.insert(size * part / 8);
   cuts.insert(size - 1);
@@ -314,13 +328,14 @@ std::vector<HostileFile> BitFlippedCopies(const std::string& name, const Bytes& 
     Bytes b = good;
     const std::size_t span = i % 2 == 0 ? std::min<std::size_t>(256, b.size()) : b.size();
     const int flips = 1 + static_cast<int>((*random)() % 16);
-    for (int f = 0; f < flips; ++f) b[(*random)() % span] ^= static_cast<std::uint8_t>(1u << ((*random)() % 8));
+    for (int f = 0; f < flips; ++f)
+      b[(*random)() % span] ^= static_cast<std::uint8_t>(1u << ((*random)() % 8));
     const bool fixed = ogg && i % 4 < 2;
     if (fixed) FixOggChecksums(&b);
-    files.push_back({"bit-flipped",
-                     StemOf(name) + "_flip" + std::to_string(i) + (fixed ? "_crc" : "") +
-                         ExtensionOf(name),
-                     std::move(b)});
+    files.push_back(
+        {"bit-flipped",
+         StemOf(name) + "_flip" + std::to_string(i) + (fixed ? "_crc" : "") + ExtensionOf(name),
+         std::move(b)});
   }
   return files;
 }

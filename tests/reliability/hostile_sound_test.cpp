@@ -44,7 +44,8 @@ Bytes ReadBytes(const std::string& path) {
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Counts {
@@ -232,17 +233,18 @@ TEST_F(HostileSounds, NamesThatLieDoNotDecide) {
     const char* name;
     bool loads;
   } cases[] = {
-      {"tone_pcm16.wav", "wave.ogg", true},   {"tone_vorbis.ogg", "vorbis.mp3", true},
-      {"tone.opus", "opus.wav", true},        {"tone_plain.mp3", "mp3.ogg", true},
-      {"tone_id3.mp3", "tagged.wav", true},   {"tone_vorbis.ogg", "SHOUTING.WAV", true},
+      {"tone_pcm16.wav", "wave.ogg", true},     {"tone_vorbis.ogg", "vorbis.mp3", true},
+      {"tone.opus", "opus.wav", true},          {"tone_plain.mp3", "mp3.ogg", true},
+      {"tone_id3.mp3", "tagged.wav", true},     {"tone_vorbis.ogg", "SHOUTING.WAV", true},
       {"tone_pcm16.wav", "no_extension", true}, {"tone.flac", "flac.wav", false},
-      {"tone.aiff", "aiff.wav", false},       {"tiny.mid", "midi.mp3", false},
-      {"tiny.mod", "module.ogg", false},      {"tiny.s3m", "tracker.wav", false},
-      {"random.bin", "noise.mp3", false},     {"no_samples.wav", "header_only.ogg", false},
+      {"tone.aiff", "aiff.wav", false},         {"tiny.mid", "midi.mp3", false},
+      {"tiny.mod", "module.ogg", false},        {"tiny.s3m", "tracker.wav", false},
+      {"random.bin", "noise.mp3", false},       {"no_samples.wav", "header_only.ogg", false},
   };
   Counts counts;
   for (const auto& c : cases) {
-    const int sound = Exercise(Write({"lying name", c.name, ReadBytes(Fixture(c.fixture))}), &counts);
+    const int sound =
+        Exercise(Write({"lying name", c.name, ReadBytes(Fixture(c.fixture))}), &counts);
     EXPECT_EQ(sound >= 0, c.loads) << c.fixture << " as " << c.name;
   }
   Report("lying name", counts);

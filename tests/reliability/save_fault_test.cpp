@@ -36,8 +36,8 @@ const char* NameOf(Version v) {
 // Makes this process's mounts its own, so that a tmpfs mounted here goes
 // away with the process, whatever happens. False without the right to mount.
 bool OwnMountNamespace() {
-  static const bool own = unshare(CLONE_NEWNS) == 0 &&
-                          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  static const bool own =
+      unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
   return own;
 }
 
@@ -146,9 +146,9 @@ TEST_F(SaveFaults, KilledAtEveryStepOfTheSaveEachFileIsOldOrNew) {
                                                CallFaults::Moment::kAfter};
     if (steps[step - 1] == SavingCall::kWrite) moments.push_back(CallFaults::Moment::kHalfWritten);
     for (CallFaults::Moment moment : moments) {
-      SCOPED_TRACE(testing::Message() << "killed at step " << step << " ("
-                                      << NameOf(steps[step - 1]) << ", moment "
-                                      << static_cast<int>(moment) << ")");
+      SCOPED_TRACE(testing::Message()
+                   << "killed at step " << step << " (" << NameOf(steps[step - 1]) << ", moment "
+                   << static_cast<int>(moment) << ")");
       PutBackOldFiles();
       CallFaults kill;
       kill.killAtStep = static_cast<int>(step);
@@ -187,8 +187,8 @@ TEST_F(SaveFaults, FailingCallsLeaveTheOldFileOrAreRetriedToTheNew) {
   } cases[] = {
       {"disk full on every write", SavingCall::kWrite, 1, kAlways, ENOSPC, false, Version::kOld,
        Version::kOld},
-      {"disk fills during every write", SavingCall::kWrite, 1, kAlways, ENOSPC, true,
-       Version::kOld, Version::kOld},
+      {"disk fills during every write", SavingCall::kWrite, 1, kAlways, ENOSPC, true, Version::kOld,
+       Version::kOld},
       {"one write cut short", SavingCall::kWrite, 1, 1, 0, true, Version::kNew, Version::kNew},
       {"one write interrupted", SavingCall::kWrite, 1, 1, EINTR, false, Version::kNew,
        Version::kNew},

@@ -114,9 +114,10 @@ TEST_F(Soak, RandomPointerInputOverEveryControl) {
   EXPECT_GT(starts, 100) << "sounds were played";
   EXPECT_GT(ended, 100) << "sounds reached their end";
   EXPECT_EQ(pages.size(), static_cast<size_t>(kPageCount)) << "every page was shown";
-  std::printf("[counts] %ld frames: %ld dialogs (%ld with a file that does not load), %ld frames"
-              " with sounds playing, %ld sounds ended, %zu pages\n",
-              frames, dialogs, failedAssignments, starts, ended, pages.size());
+  std::printf(
+      "[counts] %ld frames: %ld dialogs (%ld with a file that does not load), %ld frames"
+      " with sounds playing, %ld sounds ended, %zu pages\n",
+      frames, dialogs, failedAssignments, starts, ended, pages.size());
 
   // What the long run leaves is saved whole and comes back at the next start.
   std::vector<std::string> names;
