@@ -238,7 +238,8 @@ TEST_F(SoundTest, VolumeChangeAppliesToThePlayingSound) {
   auto change = std::find_if(db.begin(), db.end(), [](double d) { return d < -1.0; });
   ASSERT_NE(change, db.end()) << "the level never dropped";
   EXPECT_GE(change - db.begin(), 10) << "at least 0.1 s at full level first";
-  EXPECT_TRUE(std::all_of(db.begin(), change, [](double d) { return std::abs(d) < 0.01; }));
+  // The window just before the drop may hold the start of the ramp.
+  EXPECT_TRUE(std::all_of(db.begin(), change - 1, [](double d) { return std::abs(d) < 0.01; }));
   ASSERT_GE(db.end() - change, 12) << "at least 0.1 s at the new level";
   double expected_db = 50.0 * std::log10(25 / 255.0);
   // One window for the ramp from the old gain to the new one.
