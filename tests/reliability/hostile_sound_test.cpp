@@ -33,6 +33,17 @@ const char* const kSources[] = {
     "tone.opus",        "tone_plain.mp3",          "tone_id3.mp3",
 };
 
+// Copies with flipped bits per format, and their seed: 12 and a fixed one,
+// or ZARBELLE_HOSTILE_FLIPS and ZARBELLE_HOSTILE_SEED (bench/soak_long.sh).
+int FlipsPerFormat() {
+  const char* text = std::getenv("ZARBELLE_HOSTILE_FLIPS");
+  return text != nullptr ? std::atoi(text) : 12;
+}
+unsigned FlipSeed() {
+  const char* text = std::getenv("ZARBELLE_HOSTILE_SEED");
+  return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 20261216u;
+}
+
 std::string Fixture(const std::string& name) {
   return std::string(ZARBELLE_FIXTURE_DIR) + "/" + name;
 }
@@ -188,16 +199,20 @@ TEST_F(HostileSounds, FilesCutShortLoadAndPlayOrAreRefused) {
 }
 
 TEST_F(HostileSounds, FilesWithFlippedBitsLoadAndPlayOrAreRefused) {
-  std::mt19937 random(20261216);
-  std::vector<HostileFile> files;
+  std::mt19937 random(FlipSeed());
+  const int flips = FlipsPerFormat();
+  Counts counts;
   for (const char* name : kSources) {
-    for (HostileFile& file : BitFlippedCopies(name, ReadBytes(Fixture(name)), 12, &random)) {
-      files.push_back(std::move(file));
+    // One format at a time, so that a long run holds few files at once.
+    for (const HostileFile& file :
+         BitFlippedCopies(name, ReadBytes(Fixture(name)), flips, &random)) {
+      const std::string path = Write(file);
+      Exercise(path, &counts);
+      if (!HasFailure()) std::remove(path.c_str());
     }
   }
-  Counts counts = ExerciseAll(files);
   Report("bit-flipped", counts);
-  EXPECT_EQ(counts.files, 12 * static_cast<int>(std::size(kSources)));
+  EXPECT_EQ(counts.files, flips * static_cast<int>(std::size(kSources)));
 }
 
 TEST_F(HostileSounds, HeadersClaimingAbsurdValuesLoadAndPlayOrAreRefused) {
