@@ -81,6 +81,10 @@ bool OpenCompressed(SoundSource* source) {
   Uint8* samples = nullptr;
   Uint32 length = 0;
   if (SDL_LoadWAV_RW(memory, 1, &spec, &samples, &length) == nullptr) return false;
+  if (samples == nullptr || length == 0) {  // cut short before its first block
+    SDL_FreeWAV(samples);
+    return false;
+  }
   source->compressed_wave = true;
   source->decoder = samples;
   source->decoded_bytes = length;

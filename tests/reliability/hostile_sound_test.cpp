@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -124,9 +125,10 @@ class HostileSounds : public testing::Test {
     return path;
   }
 
-  // Loads the file; a loaded one is looped and stopped, then played once
-  // to its end, then deleted. Returns the handle LoadSound gave.
-  int Exercise(const std::string& path, Counts* counts) {
+  // Loads the file; a loaded one is looped and stopped, then (unless it is
+  // too long to wait for) played once to its end, then deleted. Returns the
+  // handle LoadSound gave.
+  int Exercise(const std::string& path, Counts* counts, bool playToEnd = true) {
     // Named before loading, so that a crash shows which file did it.
     std::printf("%s\n", path.c_str());
     std::fflush(stdout);
@@ -146,14 +148,16 @@ class HostileSounds : public testing::Test {
     SDL_Delay(1);
     EXPECT_EQ(StopSound(sound), 0) << path;
     EXPECT_EQ(GetSoundState(sound), 0) << path;
-    {
-      HeldAudio hold;
-      EXPECT_EQ(StartSound(sound, kPlayOnce, 1), 0) << path;
-      EXPECT_EQ(GetSoundState(sound), 1) << path;
+    if (playToEnd) {
+      {
+        HeldAudio hold;
+        EXPECT_EQ(StartSound(sound, kPlayOnce, 1), 0) << path;
+        EXPECT_EQ(GetSoundState(sound), 1) << path;
+      }
+      const bool ended = WaitUntilStopped(sound);
+      EXPECT_TRUE(ended) << path << " still plays after " << kEndWaitMs << " ms";
+      if (ended) ++counts->playedToEnd;
     }
-    const bool ended = WaitUntilStopped(sound);
-    EXPECT_TRUE(ended) << path << " still plays after " << kEndWaitMs << " ms";
-    if (ended) ++counts->playedToEnd;
     EXPECT_EQ(DeleteSound(sound), 0) << path;
     return sound;
   }
@@ -276,9 +280,17 @@ TEST_F(HostileSounds, ThingsThatAreNotSoundFilesAreRefusedAndAHugeOneDoesNoHarm)
   ASSERT_EQ(symlink("loop_a.wav", (f + "loop_b.wav").c_str()), 0);
   ASSERT_EQ(symlink("/dev/zero", (f + "zeros.wav").c_str()), 0);
   ASSERT_EQ(symlink("/dev/urandom", (f + "noise.mp3").c_str()), 0);
-  // A WAV header in front of 600 MB that are not there (a sparse file).
-  WriteBytes(f + "huge.wav", Bytes(tone.begin(), tone.begin() + 44));
-  ASSERT_EQ(truncate((f + "huge.wav").c_str(), off_t{600} << 20), 0);
+  // A WAV header claiming 600 MB of samples (52 minutes), which a sparse
+  // file holds as zeros without taking the space.
+  constexpr std::uint32_t kHugeBytes = 600u << 20;
+  Bytes header(tone.begin(), tone.begin() + 44);
+  ASSERT_EQ(std::memcmp(&header[36], "data", 4), 0);
+  for (int i = 0; i < 4; ++i) {
+    header[4 + i] = static_cast<std::uint8_t>((kHugeBytes - 8) >> (8 * i));
+    header[40 + i] = static_cast<std::uint8_t>((kHugeBytes - 44) >> (8 * i));
+  }
+  WriteBytes(f + "huge.wav", header);
+  ASSERT_EQ(truncate((f + "huge.wav").c_str(), kHugeBytes), 0);
 
   Counts counts;
   for (const char* name : {"empty.wav", "folder.wav", "pipe.wav", "dangling.wav", "loop_a.wav",
@@ -286,9 +298,9 @@ TEST_F(HostileSounds, ThingsThatAreNotSoundFilesAreRefusedAndAHugeOneDoesNoHarm)
     EXPECT_EQ(Exercise(f + name, &counts), -1) << name;
   }
   Report("not a file", counts);
-  // 52 minutes of silence by its header: refused as too large, or played.
+  // Refused as too large, or streamed: started and stopped, not waited for.
   Counts huge;
-  Exercise(f + "huge.wav", &huge);
+  Exercise(f + "huge.wav", &huge, false);
   Report("huge", huge);
 }
 
