@@ -21,9 +21,7 @@ export LSAN_OPTIONS=suppressions=$root/tests/reliability/lsan.supp:print_suppres
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DZARBELLE_TESTS=ON -DZARBELLE_SANITIZE=ON >/dev/null
 cmake --build "$root/build-asan" -j"$(nproc)"
-# The start-up environment script is left to the plain run above: in its
-# no-sound-device case LeakSanitizer reports a leak not yet traced.
-(cd "$root/build-asan" && ctest --output-on-failure -j"$(nproc)" -E '^startup_environment$')
+(cd "$root/build-asan" && ctest --output-on-failure -j"$(nproc)")
 
 # Every fuzz target for a short fixed time (clang, libFuzzer); any finding
 # fails. bench/fuzz_long.sh runs them for longer.

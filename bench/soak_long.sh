@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Long runs of the reliability tests with AddressSanitizer and UBSan, in
-# build-asan (as the sanitizer stage of test.sh builds it): the soak test
-# for FRAMES frames (10 million by default), and the broken-sound corpus
-# with FLIPS bit-flipped copies of each format for each of three seeds (400
-# by default). Prints the counts each run reports.
+# Long runs of the reliability tests with AddressSanitizer and UBSan (built
+# in build-soak the way test.sh builds build-asan): the soak test for FRAMES
+# frames (10 million by default), and the broken-sound corpus with FLIPS
+# bit-flipped copies of each format for each of three seeds (400 by
+# default). Prints the counts each run reports.
 #   bench/soak_long.sh [FRAMES] [FLIPS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +13,7 @@ bash "$root/tools/install_deps.sh" test
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/tests/reliability/lsan.supp:print_suppressions=0
-build="$root/build-asan"
+build="$root/build-soak"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DZARBELLE_TESTS=ON -DZARBELLE_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target unit_tests reliability_platform_tests

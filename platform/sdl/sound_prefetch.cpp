@@ -1,5 +1,6 @@
 #include "platform/sdl/sound_prefetch.h"
 
+#include <SDL2/SDL_thread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,13 +34,18 @@ void Work(Prefetcher* prefetcher) {
              jobs[prefetcher->next]->state != PrefetchJob::kWaiting) {
         ++prefetcher->next;
       }
-      if (prefetcher->next >= jobs.size()) return;
-      job = jobs[prefetcher->next++].get();
-      job->state = PrefetchJob::kLoading;
+      if (prefetcher->next < jobs.size()) {
+        job = jobs[prefetcher->next++].get();
+        job->state = PrefetchJob::kLoading;
+      }
     }
+    if (job == nullptr) break;
     Load(prefetcher, job);
     prefetcher->finished.notify_all();
   }
+  // SDL keeps an error message for each thread that set one (the WAV
+  // decoder does); a thread SDL did not start frees it only when told.
+  SDL_TLSCleanup();
 }
 
 PrefetchJob* FindJob(Prefetcher* prefetcher, const char* path) {

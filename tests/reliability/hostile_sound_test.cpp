@@ -219,6 +219,39 @@ TEST_F(HostileSounds, FilesWithFlippedBitsLoadAndPlayOrAreRefused) {
   EXPECT_EQ(counts.files, flips * static_cast<int>(std::size(kSources)));
 }
 
+// The start-up path: the board asks for every listed file at once, and
+// worker threads decode them while it loads them one by one. Broken files
+// there give what they give alone.
+TEST_F(HostileSounds, BrokenFilesLoadedAheadGiveWhatTheyGiveAlone) {
+  std::mt19937 random(FlipSeed() + 1);
+  std::vector<std::string> paths;
+  for (const char* name : kSources) {
+    const Bytes good = ReadBytes(Fixture(name));
+    for (const HostileFile& file : BitFlippedCopies(name, good, 4, &random)) {
+      paths.push_back(Write(file));
+    }
+    const std::vector<HostileFile> cuts = TruncatedCopies(name, good);
+    for (std::size_t i = 0; i < cuts.size(); i += 4) paths.push_back(Write(cuts[i]));
+  }
+  std::vector<bool> aloneLoads;
+  for (const std::string& path : paths) {
+    const int sound = LoadSound(path.c_str(), kBuffers);
+    aloneLoads.push_back(sound >= 0);
+    if (sound >= 0) DeleteSound(sound);
+  }
+  std::vector<const char*> list;
+  for (const std::string& path : paths) list.push_back(path.c_str());
+  ASSERT_EQ(PrefetchSounds(list.data(), static_cast<int>(list.size())), 0);
+  Counts counts;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(Exercise(paths[i], &counts) >= 0, aloneLoads[i]) << paths[i];
+  }
+  SoundFrameShown();  // drops whatever was not taken, as the first frame does
+  Report("loaded ahead", counts);
+  EXPECT_GT(counts.loaded, 0);
+  EXPECT_GT(counts.refused, 0);
+}
+
 TEST_F(HostileSounds, HeadersClaimingAbsurdValuesLoadAndPlayOrAreRefused) {
   std::vector<HostileFile> files;
   for (const char* name : kSources) {

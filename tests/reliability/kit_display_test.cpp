@@ -37,6 +37,8 @@ TEST_F(KitWithoutDisplay, DoesNotStartOnADriverThatShowsNothing) {
   for (const char* driver : {"", "x11", "wayland"}) {
     SCOPED_TRACE(driver);
     if (driver[0] == '\0') {
+      // Left to choose, SDL may find a console display (KMS) and show on it.
+      if (access("/dev/dri", F_OK) == 0) continue;
       unsetenv("SDL_VIDEODRIVER");
     } else {
       setenv("SDL_VIDEODRIVER", driver, 1);
