@@ -41,6 +41,9 @@ void RunFrame(SoundBoard* board) {
 int RunZarbelle() {
   GetCurrentDirectoryA(kStartupDirectoryLength, startupDirectory);
   ConfigurePlatform();
+  // The listed sounds start decoding in the background before the window
+  // is made; the slots load them in their order once the board is built.
+  PrefetchBoardSounds();
   if (InitKit() == -1) return -1;
   SetRunInBackground(1);
 

@@ -38,6 +38,10 @@ bool TakeInstanceLock(const char* name) {
   return true;
 }
 
+bool HoldsInstanceLock() {
+  return lockFd >= 0;
+}
+
 void ReleaseInstanceLock() {
   if (lockFd < 0) return;
   flock(lockFd, LOCK_UN);

@@ -40,8 +40,6 @@ struct Kit {
   int buttonsPressed = 0;
   bool escapePressed = false;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* screen = nullptr;
   Uint64 lastFrame = 0;
   Uint64 framePeriod = 0;  // performance-counter ticks
   bool frameShown = false;
@@ -86,12 +84,33 @@ bool ShowsWindows() {
 }
 
 void DestroyWindow() {
-  if (kit.screen != nullptr) SDL_DestroyTexture(kit.screen);
-  if (kit.renderer != nullptr) SDL_DestroyRenderer(kit.renderer);
   if (kit.window != nullptr) SDL_DestroyWindow(kit.window);
-  kit.screen = nullptr;
-  kit.renderer = nullptr;
   kit.window = nullptr;
+}
+
+// A start that failed undoes all of it, the sound device and the decoding
+// a PrefetchSounds before InitKit began included.
+int AbandonStart() {
+  DestroyWindow();
+  CloseSoundDevice();
+  SDL_Quit();
+  ReleaseInstanceLock();
+  return -1;
+}
+
+// Hands the canvas's finished frame to the window's own pixels (an X shared
+// memory image under X11) and shows it. The part of the frame the window
+// holds is copied; a window larger than the screen mode keeps the rest.
+void ShowFrame(const std::uint32_t* pixels) {
+  SDL_Surface* surface = SDL_GetWindowSurface(kit.window);
+  if (surface == nullptr) return;
+  const int width = std::min(surface->w, config.width);
+  const int height = std::min(surface->h, config.height);
+  if (SDL_LockSurface(surface) != 0) return;
+  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, pixels, config.width * 4,
+                    surface->format->format, surface->pixels, surface->pitch);
+  SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(kit.window);
 }
 
 // The X connection's descriptor, readable when input arrives; -1 under
@@ -129,10 +148,10 @@ void Sleep(Uint64 ticks, int fd) {
   }
 }
 
-// Waits out the rest of the frame when presenting did not wait for the
-// display (no vertical retrace, or the frame was not shown again). A press,
-// a release or a key ends the wait at once, so that the next frame handles
-// it without waiting for its turn; the frame after that is paced from then.
+// Waits out the rest of the frame (showing a frame does not wait for the
+// display's vertical retrace). A press, a release or a key ends the wait at
+// once, so that the next frame handles it without waiting for its turn; the
+// frame after that is paced from then.
 void PaceFrame() {
   const Uint64 target = kit.lastFrame + kit.framePeriod;
   Uint64 now = SDL_GetPerformanceCounter();
@@ -197,37 +216,22 @@ int ChangeWindowMode(int windowed) {
 
 int InitKit() {
   if (kit.running) return -1;
-  if (!TakeInstanceLock("zarbelle")) return -1;
+  if (!TakeInstanceLock(kInstanceLockName)) return -1;
   SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");  // window class as well as the sound device
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-    ReleaseInstanceLock();
-    return -1;
-  }
-  if (!ShowsWindows()) {
-    SDL_Quit();
-    ReleaseInstanceLock();
-    return -1;
-  }
+  // The canvas draws every pixel itself; the window only shows them. A GPU
+  // renderer would add nothing but its start-up, which on a software GL
+  // costs more than the rest of the board's start together.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return AbandonStart();
+  if (!ShowsWindows()) return AbandonStart();
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (!config.windowed) flags |= SDL_WINDOW_FULLSCREEN;
   kit.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
-  if (kit.window != nullptr) {
-    kit.renderer = SDL_CreateRenderer(kit.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (kit.renderer == nullptr) kit.renderer = SDL_CreateRenderer(kit.window, -1, 0);
-  }
-  if (kit.renderer != nullptr) {
-    kit.screen = SDL_CreateTexture(kit.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, config.width, config.height);
-  }
-  if (kit.screen == nullptr || !FontsStart()) {
-    DestroyWindow();
-    SDL_Quit();
-    ReleaseInstanceLock();
-    return -1;
+  if (kit.window == nullptr || SDL_GetWindowSurface(kit.window) == nullptr || !FontsStart()) {
+    return AbandonStart();
   }
   SetIcon(kit.window);
   CanvasStart(config.width, config.height);
@@ -283,11 +287,7 @@ int PumpMessages() {
 int PresentFrame() {
   if (!kit.running) return -1;
   if (CanvasFrameChanged()) {
-    const std::uint32_t* pixels = CanvasFinishFrame(true);
-    SDL_UpdateTexture(kit.screen, nullptr, pixels, config.width * 4);
-    SDL_RenderClear(kit.renderer);
-    SDL_RenderCopy(kit.renderer, kit.screen, nullptr, nullptr);
-    SDL_RenderPresent(kit.renderer);
+    ShowFrame(CanvasFinishFrame(true));
   } else {
     CanvasFinishFrame(false);
   }

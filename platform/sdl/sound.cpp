@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/sdl/instance_lock.h"
 #include "platform/sdl/sound_decode.h"
 #include "platform/sdl/sound_device.h"
 #include "platform/sdl/sound_mixer.h"
@@ -127,9 +128,17 @@ std::size_t HeldSoundBytes() {
 int PrefetchSounds(const char* const* paths, int count) {
   SoundSystem& system = System();
   if (paths == nullptr || count < 0) return -1;
-  // Before InitKit the device is opened here, so that decoding can run
-  // while the window and the fonts are made.
-  if (!system.open && !OpenSoundDevice()) return -1;
+  // Before InitKit the device is opened here, so that decoding runs while
+  // the window and the fonts are made. The one-copy lock InitKit takes is
+  // taken first: a second copy, which InitKit refuses, decodes nothing.
+  if (!system.open) {
+    const bool heldBefore = HoldsInstanceLock();
+    if (!TakeInstanceLock(kInstanceLockName)) return -1;
+    if (!OpenSoundDevice()) {
+      if (!heldBefore) ReleaseInstanceLock();
+      return -1;
+    }
+  }
   StartPrefetch(&system.prefetcher, paths, count, system.rate);
   return 0;
 }

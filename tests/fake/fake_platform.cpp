@@ -185,6 +185,7 @@ int PrefetchSounds(const char* const* paths, int count) {
   std::vector<std::string> asked;
   for (int i = 0; i < count; ++i) asked.push_back(paths[i]);
   fake.prefetches.push_back(asked);
+  if (!fake.kitRunning) ++fake.prefetchesBeforeKit;
   return 0;
 }
 

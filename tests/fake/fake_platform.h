@@ -71,6 +71,7 @@ struct FakePlatform {
   std::vector<FakeDialogCall> dialogs;
   std::vector<std::string> directoryChanges;
   std::vector<std::vector<std::string>> prefetches;  // the paths of each PrefetchSounds
+  int prefetchesBeforeKit = 0;  // of those, asked while the kit was not running
   int drawTarget = kBackBuffer;
   int blendAlpha = 255;
   int presents = 0;

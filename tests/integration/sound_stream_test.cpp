@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/instance_lock.h"
 #include "platform/sdl/sound_decode.h"
 #include "platform/sdl/sound_device.h"
 #include "platform/sdl/sound_pipe.h"
@@ -440,9 +442,49 @@ TEST_F(SoundStreamDeviceTest, PrefetchKeepsPathsToTheDirectoryOfTheRequest) {
   std::free(saved);
 }
 
-TEST(SoundStreamWithoutDeviceTest, PrefetchFails) {
-  const char* list[] = {"bell"};
-  EXPECT_EQ(PrefetchSounds(list, 1), -1);
+// Asked for before the kit starts, decoding ahead opens the device itself,
+// but only in the copy that holds the one-copy lock, and a device that does
+// not open leaves the lock as it was.
+TEST(SoundPrefetchBeforeKitTest, TakesTheOneCopyLockAndOpensTheDevice) {
+  char runtime[] = "/tmp/zarbelle-prefetch-XXXXXX";
+  ASSERT_NE(mkdtemp(runtime), nullptr);
+  const std::string saved_runtime = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
+  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  const std::string lock_path = std::string(runtime) + "/zarbelle.lock";
+  const std::string bell = FixturePath("sine_1k.wav");
+  const char* list[] = {bell.c_str()};
+  // Whether another open file description of the lock file can take it.
+  auto lock_is_free = [&] {
+    int fd = open(lock_path.c_str(), O_RDWR | O_CREAT, 0600);
+    const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+  };
+
+  int other_copy = open(lock_path.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(other_copy, 0);
+  ASSERT_EQ(flock(other_copy, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(PrefetchSounds(list, 1), -1) << "another copy runs";
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no device opened for it";
+  close(other_copy);
+
+  const AudioEnvironment saved = SaveAudioEnvironment();
+  setenv("SDL_AUDIODRIVER", "zarbelle_no_such_driver", 1);
+  EXPECT_EQ(PrefetchSounds(list, 1), -1) << "no sound device";
+  EXPECT_TRUE(lock_is_free()) << "the lock goes back when the device does not open";
+
+  const std::string capture = BeginCapture();
+  EXPECT_EQ(PrefetchSounds(list, 1), 0);
+  EXPECT_FALSE(lock_is_free()) << "held for the kit that follows";
+  EXPECT_GE(LoadSound(bell.c_str(), kBuffers), 0);
+  CloseSoundDevice();
+  ReleaseInstanceLock();
+  EXPECT_TRUE(lock_is_free());
+  std::remove(capture.c_str());
+  RestoreAudioEnvironment(saved);
+  std::remove(lock_path.c_str());
+  rmdir(runtime);
+  setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
 }
 
 }  // namespace

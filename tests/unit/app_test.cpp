@@ -27,6 +27,20 @@ TEST_F(Program, EscapeAndClosingBothEndWithCodeZeroAndSaveBothFiles) {
   }
 }
 
+// Decoding starts before the window is made, for the files the list
+// names; the slots then load them in their order.
+TEST_F(Program, ListedSoundsAreAskedForBeforeTheKitStarts) {
+  WriteFile("se_list.txt", "a.wav\nno_sound\n\nb.ogg\n");
+  Loadable("a.wav");
+  Loadable("b.ogg");
+  fake.keysHeld.insert(kKeyEscape);
+  EXPECT_EQ(RunZarbelle(), 0);
+  ASSERT_GE(fake.prefetches.size(), 1u);
+  EXPECT_EQ(fake.prefetchesBeforeKit, 1);
+  EXPECT_EQ(fake.prefetches[0], (std::vector<std::string>{"se/a.wav", "se/no_sound", "se/b.ogg"}));
+  EXPECT_EQ(ReadFile("se_list.txt").substr(0, 15), "a.wav\nno_sound\n");
+}
+
 TEST_F(Program, PlatformThatCannotStartTouchesNoFile) {
   fake.initResult = -1;
   EXPECT_EQ(RunZarbelle(), -1);
