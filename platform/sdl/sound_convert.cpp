@@ -1,15 +1,24 @@
 #include "platform/sdl/sound_convert.h"
 
+#ifdef __SSE__
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace {
 
 constexpr int kConvertTaps = 16;
 constexpr int kBefore = kConvertTaps / 2 - 1;  // input frames before the output's place
 constexpr int kAfter = kConvertTaps / 2;       // and from it on
-constexpr int kPhases = 1024;
+constexpr std::uint32_t kPhases = 1024;
+// Output rates up to this keep a remainder times kPhases within 32 bits.
+constexpr int kMaxOutputRate = 1 << 21;
 // Input frames kept before the oldest one still needed, before they are
 // dropped in one go.
 constexpr std::int64_t kDropAfter = 8192;
@@ -31,12 +40,12 @@ float Dot16(const float* a, const float* b) {
 // Row p interpolates at p / kPhases past an input frame: tap k weighs the
 // frame k - kBefore from it. A Blackman-windowed sinc, cut off below the
 // lower of the two Nyquist rates, each row scaled to a gain of one.
-void MakeTaps(SoundConverter* converter) {
-  const double ratio = static_cast<double>(converter->to_rate) / converter->from.rate;
+std::vector<float> MakeTaps(int from_rate, int to_rate) {
+  const double ratio = static_cast<double>(to_rate) / from_rate;
   const double cutoff = 0.92 * std::min(1.0, ratio);
-  converter->taps.resize(static_cast<std::size_t>(kPhases) * kConvertTaps);
-  for (int p = 0; p < kPhases; ++p) {
-    float* row = &converter->taps[static_cast<std::size_t>(p) * kConvertTaps];
+  std::vector<float> taps(static_cast<std::size_t>(kPhases) * kConvertTaps);
+  for (std::uint32_t p = 0; p < kPhases; ++p) {
+    float* row = &taps[static_cast<std::size_t>(p) * kConvertTaps];
     double sum = 0.0;
     for (int k = 0; k < kConvertTaps; ++k) {
       const double t = static_cast<double>(k - kBefore) - static_cast<double>(p) / kPhases;
@@ -49,6 +58,20 @@ void MakeTaps(SoundConverter* converter) {
     }
     for (int k = 0; k < kConvertTaps; ++k) row[k] = static_cast<float>(row[k] / sum);
   }
+  return taps;
+}
+
+// The tables made so far, one for each pair of rates: a board's sounds
+// mostly share one or two source rates, and the start-up threads convert
+// many of them at once.
+std::shared_ptr<const std::vector<float>> TapsFor(int from_rate, int to_rate) {
+  static std::mutex lock;
+  static std::map<std::pair<int, int>, std::shared_ptr<const std::vector<float>>> made;
+  std::lock_guard<std::mutex> hold(lock);
+  std::shared_ptr<const std::vector<float>>& taps = made[{from_rate, to_rate}];
+  if (taps == nullptr)
+    taps = std::make_shared<const std::vector<float>>(MakeTaps(from_rate, to_rate));
+  return taps;
 }
 
 float SampleAt(const void* samples, SDL_AudioFormat format, std::size_t index) {
@@ -64,10 +87,15 @@ float SampleAt(const void* samples, SDL_AudioFormat format, std::size_t index) {
   }
 }
 
+// Rounded to the nearest, an exact half to even, as lrint does.
 std::int16_t ToSample(float value) {
   if (value >= 32767.0f) return 32767;
   if (value <= -32768.0f) return -32768;
+#ifdef __SSE__
+  return static_cast<std::int16_t>(_mm_cvtss_si32(_mm_set_ss(value)));
+#else
   return static_cast<std::int16_t>(std::lrint(value));
+#endif
 }
 
 // The output frames that can be made now. Output n sits at input place
@@ -95,12 +123,17 @@ void DropOldInput(SoundConverter* c) {
 
 bool StartConverter(SoundConverter* converter, const SourceSpec& from, int to_rate) {
   *converter = SoundConverter{};
-  if (from.channels < 1 || from.channels > 2 || from.rate <= 0 || to_rate <= 0) return false;
+  if (from.channels < 1 || from.channels > 2 || from.rate <= 0 || to_rate <= 0 ||
+      to_rate > kMaxOutputRate) {
+    return false;
+  }
   converter->from = from;
   converter->to_rate = to_rate;
   converter->resample = from.rate != to_rate;
   if (converter->resample) {
-    MakeTaps(converter);
+    converter->taps = TapsFor(from.rate, to_rate);
+    converter->step_frames = from.rate / to_rate;
+    converter->step_remainder = from.rate % to_rate;
     // Silence before the first frame.
     converter->left.assign(kBefore, 0.0f);
     converter->right.assign(kBefore, 0.0f);
@@ -136,27 +169,39 @@ void EndConverterInput(SoundConverter* converter) {
 int DrainConverter(SoundConverter* converter, std::int16_t* out, int frames) {
   SoundConverter& c = *converter;
   const int count = static_cast<int>(std::min<std::int64_t>(frames, Ready(c)));
-  const std::int64_t in = c.from.rate;
-  const std::int64_t to = c.to_rate;
-  for (int i = 0; i < count; ++i) {
-    const std::int64_t n = c.produced + i;
-    if (!c.resample) {
-      const std::size_t at = static_cast<std::size_t>(n - c.first);
-      out[2 * i] = ToSample(c.left[at]);
-      out[2 * i + 1] = ToSample(c.right[at]);
-      continue;
+  if (!c.resample) {
+    const std::size_t at = static_cast<std::size_t>(c.produced - c.first);
+    for (int i = 0; i < count; ++i) {
+      out[2 * i] = ToSample(c.left[at + i]);
+      out[2 * i + 1] = ToSample(c.right[at + i]);
     }
-    const std::int64_t place = n * in;
-    std::int64_t frame = place / to;
-    std::int64_t phase = ((place % to) * kPhases + to / 2) / to;
-    if (phase == kPhases) {
-      phase = 0;
-      ++frame;
+  } else {
+    // Output n sits at input place n * in / to: frame place_frame, then
+    // place_remainder / to of the way to the next, rounded to a phase.
+    const std::uint32_t to = static_cast<std::uint32_t>(c.to_rate);
+    const float* taps = c.taps->data();
+    std::int64_t frame = c.place_frame;
+    std::int64_t remainder = c.place_remainder;
+    for (int i = 0; i < count; ++i) {
+      std::uint32_t phase = (static_cast<std::uint32_t>(remainder) * kPhases + to / 2) / to;
+      std::int64_t nearest = frame;
+      if (phase == kPhases) {
+        phase = 0;
+        ++nearest;
+      }
+      const float* row = taps + static_cast<std::size_t>(phase) * kConvertTaps;
+      const std::size_t at = static_cast<std::size_t>(nearest - kBefore - c.first);
+      out[2 * i] = ToSample(Dot16(row, &c.left[at]));
+      out[2 * i + 1] = ToSample(Dot16(row, &c.right[at]));
+      frame += c.step_frames;
+      remainder += c.step_remainder;
+      if (remainder >= c.to_rate) {
+        remainder -= c.to_rate;
+        ++frame;
+      }
     }
-    const float* row = &c.taps[static_cast<std::size_t>(phase) * kConvertTaps];
-    const std::size_t at = static_cast<std::size_t>(frame - kBefore - c.first);
-    out[2 * i] = ToSample(Dot16(row, &c.left[at]));
-    out[2 * i + 1] = ToSample(Dot16(row, &c.right[at]));
+    c.place_frame = frame;
+    c.place_remainder = remainder;
   }
   c.produced += count;
   DropOldInput(converter);
