@@ -88,6 +88,19 @@ void DestroyWindow() {
   kit.window = nullptr;
 }
 
+// The window shows its background colour at once, while the board loads
+// its sounds; the X server also sets up the shared image then, not when
+// the first frame is waited for.
+void ShowBackground() {
+  SDL_Surface* surface = SDL_GetWindowSurface(kit.window);
+  if (surface == nullptr) return;
+  const Colour colour = config.background;
+  SDL_FillRect(
+      surface, nullptr,
+      SDL_MapRGB(surface->format, (colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff));
+  SDL_UpdateWindowSurface(kit.window);
+}
+
 // A start that failed undoes all of it, the sound device and the decoding
 // a PrefetchSounds before InitKit began included.
 int AbandonStart() {
@@ -233,6 +246,7 @@ int InitKit() {
   if (kit.window == nullptr || SDL_GetWindowSurface(kit.window) == nullptr || !FontsStart()) {
     return AbandonStart();
   }
+  ShowBackground();
   SetIcon(kit.window);
   CanvasStart(config.width, config.height);
   CanvasSetBackground(config.background);

@@ -1,5 +1,8 @@
 // Drawing on the real layer, read back pixel by pixel.
+#include <SDL2/SDL.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "kit_fixture.h"
@@ -144,6 +147,30 @@ TEST_F(Drawing, UnchangedFrameIsNotDrawnAgainButAChangedOneIs) {
   EXPECT_TRUE(CanvasFrameChanged());
   PresentFrame();
   EXPECT_EQ(Pixel(5, 5), Opaque(0, 0, 255));
+}
+
+// What the window itself shows (the dummy driver keeps it in memory).
+std::uint32_t WindowPixel(int x, int y) {
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; window == nullptr && id < 10000; ++id) window = SDL_GetWindowFromID(id);
+  SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+  if (surface == nullptr) return 0;
+  Uint32 raw = 0;
+  std::memcpy(&raw, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(raw, surface->format, &r, &g, &b);
+  return 0xFF000000u | MakeColour(r, g, b);
+}
+
+TEST_F(Drawing, WindowShowsItsBackgroundAtOnceThenEachPresentedFrame) {
+  EXPECT_EQ(WindowPixel(0, 0), Opaque(255, 255, 255)) << "before any frame";
+  EXPECT_EQ(WindowPixel(1279, 719), Opaque(255, 255, 255));
+  DrawRect(0, 0, 10, 10, MakeColour(255, 0, 0), 1);
+  DrawRect(1270, 710, 1280, 720, MakeColour(0, 0, 255), 1);
+  PresentFrame();
+  EXPECT_EQ(WindowPixel(5, 5), Opaque(255, 0, 0));
+  EXPECT_EQ(WindowPixel(1279, 719), Opaque(0, 0, 255));
+  EXPECT_EQ(WindowPixel(640, 360), Opaque(255, 255, 255));
 }
 
 }  // namespace
