@@ -21,13 +21,14 @@ bash "$root/tests/fixtures/make_fixtures.sh" "$build/fixtures"
 log=$(mktemp /tmp/zarbelle-soak-XXXXXX.log)
 
 run() {  # run NAME COMMAND... : the counts it prints, its log on failure
-  local start=$SECONDS
+  local name=$1 start=$SECONDS
+  shift
   if "$@" >"$log" 2>&1; then
-    grep '^\[counts\]' "$log" | sed "s/^/$1: /"
-    echo "$1: passed in $((SECONDS - start)) s"
+    grep '^\[counts\]' "$log" | sed "s/^/$name: /"
+    echo "$name: passed in $((SECONDS - start)) s"
   else
     tail -n 60 "$log"
-    echo "$1: FAILED (log in $log)"
+    echo "$name: FAILED (log in $log)"
     exit 1
   fi
 }

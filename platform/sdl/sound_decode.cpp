@@ -71,7 +71,8 @@ bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
     return Fail(fd, &buffer);
   }
   const std::int64_t expected = ExpectedDeviceFrames(pipe, device_rate);
-  // ADPCM is decoded whole by SDL whatever its length, so it stays whole.
+  // A short ADPCM file is decoded whole by SDL when its source opens: it
+  // stays whole (a long one is read a block at a time and streams).
   const bool whole_only = pipe.source.compressed_wave;
   const bool long_sound = expected < 0 || SourceLongerThan(pipe, kStreamAfterSeconds);
   if (whole_only || !long_sound) {

@@ -8,6 +8,7 @@
 #include <SDL2/SDL_audio.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/sdl/sound_file_cursor.h"
 #include "platform/sdl/sound_format.h"
@@ -26,13 +27,24 @@ struct WaveSamples {
   int widen = 0;  // 24: 3-byte integers to 4; 64: doubles to floats
 };
 
+// An ADPCM WAV's layout, from its "fmt " chunk.
+struct AdpcmFormat {
+  std::uint32_t tag = 0;  // 0x0002 MS-ADPCM, 0x0011 IMA-ADPCM
+  int channels = 0;
+  int rate = 0;
+  int block_align = 0;
+  int samples_per_block = 0;
+  std::vector<std::int16_t> coefficients;  // MS-ADPCM: the predictor pairs
+};
+
 struct SoundSource {
   SoundFormat format = SoundFormat::kUnknown;
   FileCursor cursor;
   SourceSpec spec;
   std::int64_t total_frames = -1;  // at spec.rate; -1 when not known
-  bool compressed_wave = false;    // ADPCM: decoded whole when opened
-  void* decoder = nullptr;         // the library's handle, or SDL's ADPCM decode
+  bool compressed_wave = false;    // short ADPCM: decoded whole by SDL when opened
+  bool adpcm_blocks = false;       // long ADPCM: decoded a block at a time
+  void* decoder = nullptr;         // the library's handle, SDL's ADPCM decode or ours
   std::uint32_t decoded_bytes = 0;
   std::uint32_t decoded_read = 0;
   WaveSamples wave;
@@ -51,6 +63,13 @@ void CloseSoundSource(SoundSource* source);
 bool OpenWaveSource(SoundSource* source);
 int ReadWaveSource(SoundSource* source, void* out, int frames);
 void CloseWaveSource(SoundSource* source);
+// Long ADPCM WAV, in sound_source_adpcm.cpp. The samples each block holds
+// for this layout, 0 when it cannot be one.
+int AdpcmSamplesPerBlock(std::uint32_t tag, int channels, int block_align);
+bool OpenAdpcmBlocks(SoundSource* source, const AdpcmFormat& format, std::int64_t data_begin,
+                     std::int64_t data_bytes);
+int ReadAdpcmBlocks(SoundSource* source, void* out, int frames);
+void CloseAdpcmBlocks(SoundSource* source);
 bool OpenVorbisSource(SoundSource* source);
 int ReadVorbisSource(SoundSource* source, void* out, int frames);
 void CloseVorbisSource(SoundSource* source);

@@ -1,11 +1,14 @@
 // RIFF WAVE: PCM and IEEE float samples are read straight from the file;
-// MS-ADPCM and IMA-ADPCM are decoded whole by SDL when the source opens.
+// MS-ADPCM and IMA-ADPCM are decoded whole by SDL when the source opens,
+// or, when longer than a sound kept whole, a block at a time as they play.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/sdl/sound_source.h"
+#include "platform/sdl/sound_stream.h"
 
 namespace {
 
@@ -33,7 +36,34 @@ struct WaveFormat {
   int rate = 0;
   int block_align = 0;
   int bits = 0;
+  std::vector<std::uint8_t> body;  // the chunk's first bytes, ADPCM's extension included
 };
+
+// The MS-ADPCM extension: samples per block, then the predictor pairs.
+AdpcmFormat AdpcmLayout(const WaveFormat& format) {
+  AdpcmFormat adpcm;
+  adpcm.tag = format.tag;
+  adpcm.channels = format.channels;
+  adpcm.rate = format.rate;
+  adpcm.block_align = format.block_align;
+  const std::vector<std::uint8_t>& body = format.body;
+  if (body.size() >= 20) adpcm.samples_per_block = static_cast<int>(Le16(&body[18]));
+  if (format.tag == kWaveMsAdpcm && body.size() >= 22) {
+    const std::size_t pairs = std::min<std::size_t>(Le16(&body[20]), (body.size() - 22) / 4);
+    for (std::size_t i = 0; i < 2 * pairs; ++i) {
+      adpcm.coefficients.push_back(static_cast<std::int16_t>(Le16(&body[22 + 2 * i])));
+    }
+  }
+  return adpcm;
+}
+
+// Longer than a sound kept whole, counting whole blocks only.
+bool LongAdpcm(const AdpcmFormat& format, std::int64_t data_bytes) {
+  const int per_block = AdpcmSamplesPerBlock(format.tag, format.channels, format.block_align);
+  if (per_block == 0 || format.rate <= 0) return false;
+  const double frames = static_cast<double>(data_bytes / format.block_align) * per_block;
+  return frames / format.rate > kStreamAfterSeconds;
+}
 
 bool ReadAt(SoundSource* source, std::int64_t offset, void* out, std::size_t bytes) {
   source->cursor.position = offset;
@@ -54,9 +84,12 @@ bool ReadLayout(SoundSource* source, WaveFormat* format, std::int64_t* data_begi
       return have_format;
     }
     if (std::memcmp(header, "fmt ", 4) == 0) {
-      std::uint8_t body[40] = {};
-      std::size_t wanted = chunk_size < 40 ? static_cast<std::size_t>(chunk_size) : 40;
+      // Enough for an MS-ADPCM extension of 256 predictor pairs.
+      const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(chunk_size, 1046));
+      format->body.assign(std::max<std::size_t>(wanted, 40), 0);
+      std::uint8_t* body = format->body.data();
       if (wanted < 16 || !ReadAt(source, pos + 8, body, wanted)) return false;
+      format->body.resize(wanted);
       format->tag = Le16(body);
       format->channels = static_cast<int>(Le16(body + 2));
       format->rate = static_cast<int>(Le32(body + 4));
@@ -120,7 +153,12 @@ bool OpenWaveSource(SoundSource* source) {
   std::int64_t data_begin = 0;
   std::int64_t data_bytes = 0;
   if (!ReadLayout(source, &format, &data_begin, &data_bytes)) return false;
-  if (format.tag == kWaveMsAdpcm || format.tag == kWaveImaAdpcm) return OpenCompressed(source);
+  if (format.tag == kWaveMsAdpcm || format.tag == kWaveImaAdpcm) {
+    const std::int64_t held = std::min(data_bytes, source->cursor.size - data_begin);
+    const AdpcmFormat adpcm = AdpcmLayout(format);
+    if (LongAdpcm(adpcm, held)) return OpenAdpcmBlocks(source, adpcm, data_begin, held);
+    return OpenCompressed(source);
+  }
   if (format.channels < 1 || format.channels > 8 || format.rate <= 0) return false;
   const int sample_bytes = (format.bits + 7) / 8;
   SourceSpec spec;
@@ -155,6 +193,7 @@ bool OpenWaveSource(SoundSource* source) {
 }
 
 int ReadWaveSource(SoundSource* source, void* out, int frames) {
+  if (source->adpcm_blocks) return ReadAdpcmBlocks(source, out, frames);
   if (source->compressed_wave) {
     const int frame_bytes = SourceFrameBytes(source->spec);
     std::uint32_t left = (source->decoded_bytes - source->decoded_read) / frame_bytes;
@@ -191,6 +230,10 @@ int ReadWaveSource(SoundSource* source, void* out, int frames) {
 }
 
 void CloseWaveSource(SoundSource* source) {
+  if (source->adpcm_blocks) {
+    CloseAdpcmBlocks(source);
+    return;
+  }
   if (source->compressed_wave && source->decoder != nullptr) {
     SDL_FreeWAV(static_cast<Uint8*>(source->decoder));
   }

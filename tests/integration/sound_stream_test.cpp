@@ -154,7 +154,9 @@ TEST_P(SoundStreamDecodeTest, HeadAndRingGiveTheFramesOfAWholeDecode) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, SoundStreamDecodeTest,
                          testing::Values(LongFile{""}, LongFile{"long_vorbis.ogg"},
-                                         LongFile{"long.mp3"}, LongFile{"long.opus"}),
+                                         LongFile{"long.mp3"}, LongFile{"long.opus"},
+                                         LongFile{"long_msadpcm_stereo.wav"},
+                                         LongFile{"long_imaadpcm.wav"}),
                          [](const testing::TestParamInfo<LongFile>& test) {
                            std::string name = test.param.name[0] ? test.param.name : "wave";
                            std::replace(name.begin(), name.end(), '.', '_');
