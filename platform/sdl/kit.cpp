@@ -101,6 +101,23 @@ void ShowBackground() {
   SDL_UpdateWindowSurface(kit.window);
 }
 
+// Starts SDL's video on a driver that shows windows. Connecting to the
+// display can fail for a moment (seen under the sanitizers, SDL then
+// falling back to its offscreen driver); where a display is named, the
+// start is tried twice more before the board gives up.
+bool StartVideo() {
+  const bool named = SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) {
+      if (ShowsWindows()) return true;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (!named) return false;
+    SDL_Delay(50);
+  }
+  return false;
+}
+
 // A start that failed undoes all of it, the sound device and the decoding
 // a PrefetchSounds before InitKit began included.
 int AbandonStart() {
@@ -237,8 +254,7 @@ int InitKit() {
   // renderer would add nothing but its start-up, which on a software GL
   // costs more than the rest of the board's start together.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return AbandonStart();
-  if (!ShowsWindows()) return AbandonStart();
+  if (!StartVideo()) return AbandonStart();
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (!config.windowed) flags |= SDL_WINDOW_FULLSCREEN;
   kit.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,

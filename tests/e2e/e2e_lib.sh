@@ -59,8 +59,41 @@ start_board() {
     [ -n "$board_window" ] && break
     sleep 0.05
   done
-  [ -n "$board_window" ] || { fail "window did not appear"; return 1; }
-  sleep 0.4
+  if [ -z "$board_window" ]; then
+    fail "window did not appear"
+    describe_board
+    return 1
+  fi
+  wait_first_frame
+}
+
+# The window shows its white background at once and the board once its
+# sounds are loaded: slot 1 is then green or magenta, never white (and the
+# empty display is black).
+wait_first_frame() {
+  local colour
+  for _ in $(seq 150); do
+    shot first_frame
+    colour=$(pixel 150 150)
+    [ "$colour" != '#FFFFFF' ] && [ "$colour" != '#000000' ] && { sleep 0.2; return 0; }
+    sleep 0.1
+  done
+  fail "nothing drawn"
+  describe_board
+  return 1
+}
+
+# What a board that showed no window is doing: its exit code, or where its
+# threads are.
+describe_board() {
+  if ! kill -0 "$board_pid" 2>/dev/null; then
+    wait "$board_pid" 2>/dev/null
+    echo "  the program had ended with $?" >&2
+  elif command -v gdb >/dev/null; then
+    echo "  the program runs; its threads:" >&2
+    gdb -p "$board_pid" -batch -ex 'thread apply all bt 12' 2>/dev/null |
+      grep -E '^(Thread|#)' | head -n 80 >&2 || true
+  fi
 }
 
 # stop_board : Escape, then the exit code in $board_exit.

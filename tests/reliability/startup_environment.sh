@@ -39,14 +39,12 @@ start_in() {
     [ -n "$board_window" ] && break
     sleep 0.05
   done
-  [ -n "$board_window" ] || { fail "window did not appear"; return 1; }
-  # The first frame is white where the window is; the empty display is black.
-  for _ in $(seq 100); do
-    shot frame
-    [ "$(pixel 15 15)" = '#FFFFFF' ] && return 0
-    sleep 0.1
-  done
-  fail "nothing drawn"
+  if [ -z "$board_window" ]; then
+    fail "window did not appear"
+    describe_board
+    return 1
+  fi
+  wait_first_frame
 }
 
 # fonts_conf FILE FOLDER : a fontconfig file that knows only FOLDER.
