@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 clicks=${BENCH_CLICKS:-220}
 
-start_display
+start_display "$scratch"
 copy_board "$media/board" "$scratch/board"
 start_board "$scratch/board" clicks
 sleep 1

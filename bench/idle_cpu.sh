@@ -16,7 +16,7 @@ share() {  # share PID SECONDS: percent of one core over the next SECONDS
   awk -v t="$((after - before))" -v hz="$hz" -v s="$2" 'BEGIN { print t * 100 / (hz * s) }'
 }
 
-start_display
+start_display "$scratch"
 : >"$results/idle.json"
 for round in $(seq "$rounds"); do
   copy_board "$media/board" "$scratch/board"

@@ -19,23 +19,8 @@ scratch=$(mktemp -d /tmp/zarbelle-bench-XXXXXX)
 mkdir -p "$scratch/runtime" && chmod 700 "$scratch/runtime"
 export XDG_RUNTIME_DIR=$scratch/runtime
 
-start_display() {
-  local fifo="$scratch/displayfd"
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 200); do
-    [ -s "$fifo" ] && break
-    sleep 0.05
-  done
-  DISPLAY=":$(head -n1 "$fifo")"
-  export DISPLAY
-}
-
-stop_display() {
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-}
+# shellcheck source=../tools/xvfb_display.sh
+source "$root/tools/xvfb_display.sh"
 
 cleanup() {
   [ -n "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null

@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 rounds=${BENCH_ROUNDS:-7}
 
-start_display
+start_display "$scratch"
 copy_board "$media/board" "$scratch/full"
 copy_board "$media/empty_board" "$scratch/empty"
 

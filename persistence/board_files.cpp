@@ -100,9 +100,9 @@ void PrefetchListedSounds(const char (*lines)[kLineBufferLength]) {
   if (count > 0) PrefetchSounds(pathList, count);
 }
 
-void LoadSlotList(SoundBoard* board) {
+// The list's 120 lines; all empty when the file does not open. False then.
+bool ReadSlotList(char (*lines)[kLineBufferLength]) {
   std::FILE* file = std::fopen(kSlotListFileName, "r");
-  static char lines[kSlotCount][kLineBufferLength];
   for (int i = 0; i < kSlotCount; ++i) {
     if (file != nullptr) {
       ReadListLine(file, lines[i]);
@@ -110,13 +110,16 @@ void LoadSlotList(SoundBoard* board) {
       lines[i][0] = '\0';
     }
   }
-  PrefetchListedSounds(lines);
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+void LoadSlotList(SoundBoard* board) {
+  static char lines[kSlotCount][kLineBufferLength];
+  const bool listed = ReadSlotList(lines);
   for (int i = 0; i < kSlotCount; ++i) CreateSlotFromList(board, i, lines[i]);
-  if (file != nullptr) {
-    std::fclose(file);
-  } else {
-    CreateEmptyIfMissing(kSlotListFileName);
-  }
+  if (!listed) CreateEmptyIfMissing(kSlotListFileName);
 }
 
 const char* SavedNameOf(const SoundSlot* slot, int index) {
@@ -140,12 +143,8 @@ void SaveWithRetry(const char* name, const std::string& content) {
 }  // namespace
 
 void PrefetchBoardSounds() {
-  std::FILE* file = std::fopen(kSlotListFileName, "r");
-  if (file == nullptr) return;
   static char lines[kSlotCount][kLineBufferLength];
-  for (int i = 0; i < kSlotCount; ++i) ReadListLine(file, lines[i]);
-  std::fclose(file);
-  PrefetchListedSounds(lines);
+  if (ReadSlotList(lines)) PrefetchListedSounds(lines);
 }
 
 void LoadBoardFiles(SoundBoard* board) {

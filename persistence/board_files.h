@@ -11,7 +11,8 @@ constexpr const char* kNoSoundName = "no_sound";
 // Reads the slot list and asks the platform to start loading its sounds;
 // may come before the kit starts, so that they load while it does.
 void PrefetchBoardSounds();
-// Reads both files into the board and creates the 120 slots.
+// Reads both files into the board and creates the 120 slots, which load
+// their sounds one by one (taking what PrefetchBoardSounds began).
 void LoadBoardFiles(SoundBoard* board);
 // Writes both files; a save that fails leaves the old file whole.
 void SaveBoardFiles(SoundBoard* board);

@@ -51,6 +51,17 @@ bool Fail(int fd, SampleBuffer* buffer) {
   return false;
 }
 
+// A sound decoded whole: the file is done with; no frames at all is no sound.
+bool KeepWhole(int fd, SampleBuffer* buffer, LoadedSound* sound) {
+  close(fd);
+  if (buffer->frames == 0) {
+    FreeSampleBuffer(buffer);
+    return false;
+  }
+  sound->whole = *buffer;
+  return true;
+}
+
 }  // namespace
 
 bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
@@ -84,15 +95,7 @@ bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
         expected > 0 ? static_cast<std::size_t>(expected) + device_rate / 10 : device_rate * 10;
     const bool complete = DecodeAll(&pipe, reserve, limit, &buffer);
     CloseSoundPipe(&pipe);
-    if (complete) {
-      close(fd);
-      if (buffer.frames == 0) {
-        FreeSampleBuffer(&buffer);
-        return false;
-      }
-      sound->whole = buffer;
-      return true;
-    }
+    if (complete) return KeepWhole(fd, &buffer, sound);
     // Longer than the file said: it streams after all.
     FreeSampleBuffer(&buffer);
     if (!OpenSoundPipe(fd, size, format, device_rate, &pipe)) return Fail(fd, &buffer);
@@ -106,16 +109,8 @@ bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
       static_cast<std::size_t>(PullSoundFrames(&pipe, buffer.samples, static_cast<int>(head)));
   CloseSoundPipe(&pipe);
   TrimSampleBuffer(&buffer);
-  if (buffer.frames < head) {
-    // All of it fits in the head: a short sound after all.
-    close(fd);
-    if (buffer.frames == 0) {
-      FreeSampleBuffer(&buffer);
-      return false;
-    }
-    sound->whole = buffer;
-    return true;
-  }
+  // All of it fits in the head: a short sound after all.
+  if (buffer.frames < head) return KeepWhole(fd, &buffer, sound);
   sound->stream = MakeStreamedSound(fd, size, format, device_rate, &buffer);
   return sound->stream != nullptr;
 }

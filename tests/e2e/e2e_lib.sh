@@ -17,21 +17,8 @@ check() {  # check DESCRIPTION COMMAND...
   if "$@"; then echo "ok: $what"; else fail "$what"; fi
 }
 
-start_display() {
-  local fifo="$work/displayfd"
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$fifo" ] && break
-    sleep 0.05
-  done
-  DISPLAY=":$(head -n1 "$fifo")"
-  export DISPLAY
-}
-
-stop_display() {
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-}
+# shellcheck source=../../tools/xvfb_display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb_display.sh"
 
 # make_board FOLDER LIST_LINES... : se folder with the e2e sounds and a list.
 make_board() {
@@ -53,8 +40,14 @@ start_board() {
     GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$work/home" \
     XDG_RUNTIME_DIR="$work/runtime" exec "$zarbelle") &
   board_pid=$!
+  await_board 200
+}
+
+# await_board TRIES : waits up to TRIES x 50 ms for the window of the board
+# started as $board_pid (sets board_window), then for its first frame.
+await_board() {
   board_window=""
-  for _ in $(seq 200); do
+  for _ in $(seq "$1"); do
     board_window=$(xdotool search --name '^Zarbelle Ver1.0$' 2>/dev/null | head -n1 || true)
     [ -n "$board_window" ] && break
     sleep 0.05

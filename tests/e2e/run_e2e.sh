@@ -28,7 +28,7 @@ head -c 4096 /dev/urandom >"$sounds/noise.wav"
 
 GREEN='#00FF00' RED='#FF0000' MAGENTA='#FF00FF' BLUE='#0000FF' WHITE='#FFFFFF'
 
-start_display
+start_display "$work"
 
 # ---- the board opens, refuses a second copy, ends on Escape --------------
 board="$work/board"

@@ -25,6 +25,7 @@
 #include "platform/sdl/sound_pipe.h"
 #include "platform/sdl/sound_source.h"
 #include "sound_capture.h"
+#include "sound_device_fixture.h"
 
 namespace {
 
@@ -256,31 +257,7 @@ TEST(SoundStreamTest, ANewStartBeginsAgainAfterTheHeadAndAStopEmptiesTheRing) {
 
 // ---- the whole layer, heard ------------------------------------------------
 
-class SoundStreamDeviceTest : public testing::Test {
- protected:
-  void SetUp() override {
-    SDL_Init(0);
-    saved_ = SaveAudioEnvironment();
-    capture_ = BeginCapture();
-    ASSERT_TRUE(OpenSoundDevice());
-  }
-
-  void TearDown() override {
-    CloseSoundDevice();
-    std::remove(capture_.c_str());
-    RestoreAudioEnvironment(saved_);
-  }
-
-  std::vector<std::int16_t> EndSession() {
-    CloseSoundDevice();
-    return ReadCapture(capture_);
-  }
-
-  bool WaitForFrames(std::size_t frames) { return WaitForCapturedFrames(capture_, frames); }
-
-  AudioEnvironment saved_;
-  std::string capture_;
-};
+using SoundStreamDeviceTest = SoundDeviceTest;
 
 // The output without its silent frames: the leading and trailing silence,
 // and any gap where the decode thread fell behind.

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sound_device.h"
 #include "sound_capture.h"
+#include "sound_device_fixture.h"
 
 namespace {
 
@@ -24,38 +25,13 @@ constexpr std::size_t kToneFrames = 14400;               // 0.3 s at 48 kHz
 constexpr double kToneRms = 16384 / 1.4142135623730951;  // a sine at -6 dBFS
 constexpr int kLoud = 4096;                              // well under the tone's peak
 
-class SoundTest : public testing::Test {
+class SoundTest : public SoundDeviceTest {
  protected:
-  // Every test opens the device on a capture file of its own.
-  void SetUp() override {
-    SDL_Init(0);
-    saved_ = SaveAudioEnvironment();
-    capture_ = BeginCapture();
-    ASSERT_TRUE(OpenSoundDevice());
-  }
-
-  void TearDown() override {
-    CloseSoundDevice();
-    std::remove(capture_.c_str());
-    RestoreAudioEnvironment(saved_);
-  }
-
-  // Closes the device and returns everything it played.
-  std::vector<std::int16_t> EndSession() {
-    CloseSoundDevice();
-    return ReadCapture(capture_);
-  }
-
   static void PlayOnceToEnd(int sound) {
     ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
     EXPECT_EQ(GetSoundState(sound), 1);
     EXPECT_TRUE(WaitFor([&] { return GetSoundState(sound) == 0; }));
   }
-
-  bool WaitForFrames(std::size_t frames) { return WaitForCapturedFrames(capture_, frames); }
-
-  AudioEnvironment saved_;
-  std::string capture_;
 };
 
 // ---- which files load ------------------------------------------------------

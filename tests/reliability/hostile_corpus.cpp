@@ -157,6 +157,22 @@ std::vector<std::size_t> OggPages(const Bytes& b) {
   return pages;
 }
 
+// A field of a codec's first header, set to a value: its offset from the
+// header's start, its width in bytes (little-endian).
+struct HeaderField {
+  const char* what;
+  std::size_t at;
+  int width;
+  std::uint32_t value;
+};
+
+void PutField(Bytes* b, std::size_t header, const HeaderField& field) {
+  const std::size_t at = header + field.at;
+  if (field.width == 1) (*b)[at] = static_cast<std::uint8_t>(field.value);
+  if (field.width == 2) PutLe16(b, at, field.value);
+  if (field.width == 4) PutLe32(b, at, field.value);
+}
+
 std::vector<Variant> AbsurdOgg(const Bytes& good) {
   std::vector<Variant> variants;
   const std::vector<std::size_t> pages = OggPages(good);
@@ -185,12 +201,7 @@ std::vector<Variant> AbsurdOgg(const Bytes& good) {
 
   const std::size_t vorbis = Find(good, "\x01vorbis", 64);
   if (vorbis != std::string::npos) {
-    struct Field {
-      const char* what;
-      std::size_t at;
-      int width;
-      std::uint32_t value;
-    } fields[] = {
+    const HeaderField fields[] = {
         {"vorbis_version_1", 7, 4, 1},
         {"channels_0", 11, 1, 0},
         {"channels_255", 11, 1, 255},
@@ -204,22 +215,13 @@ std::vector<Variant> AbsurdOgg(const Bytes& good) {
         {"blocksizes_swapped", 28, 1, 0x8B},
         {"framing_0", 29, 1, 0},
     };
-    for (const Field& field : fields) {
-      patched(field.what, [&](Bytes* b) {
-        const std::size_t at = vorbis + field.at;
-        if (field.width == 1) (*b)[at] = static_cast<std::uint8_t>(field.value);
-        if (field.width == 4) PutLe32(b, at, field.value);
-      });
+    for (const HeaderField& field : fields) {
+      patched(field.what, [&](Bytes* b) { PutField(b, vorbis, field); });
     }
   }
   const std::size_t opus = Find(good, "OpusHead", 64);
   if (opus != std::string::npos) {
-    struct Field {
-      const char* what;
-      std::size_t at;
-      int width;
-      std::uint32_t value;
-    } fields[] = {
+    const HeaderField fields[] = {
         {"opus_version_255", 8, 1, 255},
         {"channels_0", 9, 1, 0},
         {"channels_3", 9, 1, 3},
@@ -232,13 +234,8 @@ std::vector<Variant> AbsurdOgg(const Bytes& good) {
         {"mapping_family_1", 18, 1, 1},
         {"mapping_family_255", 18, 1, 255},
     };
-    for (const Field& field : fields) {
-      patched(field.what, [&](Bytes* b) {
-        const std::size_t at = opus + field.at;
-        if (field.width == 1) (*b)[at] = static_cast<std::uint8_t>(field.value);
-        if (field.width == 2) PutLe16(b, at, field.value);
-        if (field.width == 4) PutLe32(b, at, field.value);
-      });
+    for (const HeaderField& field : fields) {
+      patched(field.what, [&](Bytes* b) { PutField(b, opus, field); });
     }
   }
   return variants;

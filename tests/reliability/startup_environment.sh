@@ -33,18 +33,7 @@ start_in() {
     GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
     "$@" "$zarbelle") &
   board_pid=$!
-  board_window=""
-  for _ in $(seq 300); do
-    board_window=$(xdotool search --name '^Zarbelle Ver1.0$' 2>/dev/null | head -n1 || true)
-    [ -n "$board_window" ] && break
-    sleep 0.05
-  done
-  if [ -z "$board_window" ]; then
-    fail "window did not appear"
-    describe_board
-    return 1
-  fi
-  wait_first_frame
+  await_board 300
 }
 
 # fonts_conf FILE FOLDER : a fontconfig file that knows only FOLDER.
@@ -67,7 +56,7 @@ text_pixels() {
 
 lines() { head -n "$2" "$1" | tr '\n' '|'; }
 
-start_display
+start_display "$work"
 
 # ---- no sound device --------------------------------------------------------
 b="$work/no_device"
