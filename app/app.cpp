@@ -19,6 +19,8 @@ void ConfigurePlatform() {
   SetScreenMode(kScreenWidth, kScreenHeight, 32, 60);
   SetBackgroundColour(255, 255, 255);
   ChangeWindowMode(1);
+  // Sound files dropped from a file manager go onto the slot under them.
+  SetDragFileValidFlag(1);
 }
 
 }  // namespace

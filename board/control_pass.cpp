@@ -35,6 +35,7 @@ void RunControlPass(SoundBoard* board) {
   RunPlayModeToggle(board);
   RunPageButtons(board);
   AssignSlotUnderMouse(board);
+  PlaceDroppedFiles(board);
 
   const int first = board->pageIndex * kSlotsPerPage;
   for (int i = first; i < first + kSlotsPerPage; ++i) {

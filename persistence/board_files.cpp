@@ -8,16 +8,23 @@
 #include "app/startup_directory.h"
 #include "board/board.h"
 #include "platform/platform.h"
+#include "slots/list_name.h"
 #include "slots/slot.h"
 
 namespace {
 
 constexpr int kLineBufferLength = 260;
 
-// List names of slots whose sound did not load at start. They are written
-// back while the slot stays empty, so a missing sound folder or a file that
-// is briefly unreadable does not wipe the slot list at exit.
-char keptNames[kSlotCount][kLineBufferLength];
+// Passes a UTF-8 byte-order mark at the start of a file (Notepad writes
+// one); anything else is read from the start.
+void SkipByteOrderMark(std::FILE* file) {
+  unsigned char mark[3] = {};
+  if (std::fread(mark, 1, sizeof mark, file) == sizeof mark && mark[0] == 0xef && mark[1] == 0xbb &&
+      mark[2] == 0xbf) {
+    return;
+  }
+  std::rewind(file);
+}
 
 float ReadLevel(std::FILE* file, float fallback) {
   float value = 0.0f;
@@ -43,17 +50,12 @@ void LoadSettings(SoundBoard* board) {
     CreateEmptyIfMissing(kConfigFileName);
     return;
   }
+  SkipByteOrderMark(file);
   board->mainVolume = ReadLevel(file, 50.0f);
   board->page6Volume = ReadLevel(file, 50.0f);
   int mode = 0;
   if (std::fscanf(file, "%d", &mode) == 1) board->playMode = mode >= 1 ? 1 : 0;
   std::fclose(file);
-}
-
-// A name from the list must be a bare file name inside the sound folder.
-bool IsBareFileName(const char* name) {
-  return std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
-         std::strcmp(name, "..") != 0;
 }
 
 // Reads the next line into buffer, without its line ending. A line too long
@@ -72,30 +74,20 @@ void ReadListLine(std::FILE* file, char (&buffer)[kLineBufferLength]) {
   // Windows line ends, also doubled by a conversion that added one more.
   length = std::strlen(buffer);
   while (length > 0 && buffer[length - 1] == '\r') buffer[--length] = '\0';
-  if (!IsBareFileName(buffer)) buffer[0] = '\0';
-}
-
-void CreateSlotFromList(SoundBoard* board, int index, const char* name) {
-  SoundSlot* slot = CreateSlot(index, SlotGridX(index), SlotGridY(index), name);
-  board->slots[index] = slot;
-  std::memset(keptNames[index], 0, sizeof keptNames[index]);
-  if (slot != nullptr && slot->soundHandle == -1 && std::strcmp(name, kNoSoundName) != 0) {
-    std::snprintf(keptNames[index], sizeof keptNames[index], "%s", name);
-  }
+  // A name must stay inside the sound folder.
+  if (!IsListableName(buffer)) buffer[0] = '\0';
 }
 
 // Asks the platform to start loading every listed sound at once; the slots
 // then load them one by one, in order, as before.
 void PrefetchListedSounds(const char (*lines)[kLineBufferLength]) {
-  static char paths[kSlotCount][kPathLength];
-  const char* pathList[kSlotCount];
+  static char paths[kSlotCount][2][kPathLength];
+  const char* pathList[kSlotCount * 2];
   int count = 0;
-  const size_t prefixLength = std::strlen(kSoundFolderPrefix);
   for (int i = 0; i < kSlotCount; ++i) {
-    // The same paths CreateSlot builds.
-    if (lines[i][0] == '\0' || prefixLength + std::strlen(lines[i]) >= sizeof paths[i]) continue;
-    std::snprintf(paths[i], sizeof paths[i], "%s%s", kSoundFolderPrefix, lines[i]);
-    pathList[count++] = paths[i];
+    // The same paths CreateSlot tries, the likelier first.
+    const int tried = SoundPathsOfListName(lines[i], paths[i]);
+    for (int k = 0; k < tried; ++k) pathList[count++] = paths[i][k];
   }
   if (count > 0) PrefetchSounds(pathList, count);
 }
@@ -103,6 +95,7 @@ void PrefetchListedSounds(const char (*lines)[kLineBufferLength]) {
 // The list's 120 lines; all empty when the file does not open. False then.
 bool ReadSlotList(char (*lines)[kLineBufferLength]) {
   std::FILE* file = std::fopen(kSlotListFileName, "r");
+  if (file != nullptr) SkipByteOrderMark(file);
   for (int i = 0; i < kSlotCount; ++i) {
     if (file != nullptr) {
       ReadListLine(file, lines[i]);
@@ -118,18 +111,19 @@ bool ReadSlotList(char (*lines)[kLineBufferLength]) {
 void LoadSlotList(SoundBoard* board) {
   static char lines[kSlotCount][kLineBufferLength];
   const bool listed = ReadSlotList(lines);
-  for (int i = 0; i < kSlotCount; ++i) CreateSlotFromList(board, i, lines[i]);
+  for (int i = 0; i < kSlotCount; ++i) {
+    board->slots[i] = CreateSlot(i, SlotGridX(i), SlotGridY(i), lines[i]);
+  }
   if (!listed) CreateEmptyIfMissing(kSlotListFileName);
 }
 
-const char* SavedNameOf(const SoundSlot* slot, int index) {
-  if (slot != nullptr && slot->soundHandle != -1 && slot->filePath[0] != '\0') {
-    // A name with a line break would split its line and move every later
-    // slot onto the wrong line: it cannot be kept in the list.
-    const char* name = FileNameOf(slot->filePath);
-    return std::strpbrk(name, "\r\n") == nullptr ? name : kNoSoundName;
-  }
-  return keptNames[index][0] != '\0' ? keptNames[index] : kNoSoundName;
+// The slot's list name, also while its sound did not load (a missing sound
+// folder or a briefly unreadable file must not wipe the list at exit).
+const char* SavedNameOf(const SoundSlot* slot) {
+  if (slot == nullptr || slot->listName[0] == '\0') return kNoSoundName;
+  // A name with a line break would split its line and move every later
+  // slot onto the wrong line: it cannot be kept in the list.
+  return std::strpbrk(slot->listName, "\r\n") == nullptr ? slot->listName : kNoSoundName;
 }
 
 // One retry: a save is the only place the board is kept, so a passing
@@ -162,7 +156,7 @@ void SaveBoardFiles(SoundBoard* board) {
 
   std::string list;
   for (int i = 0; i < kSlotCount; ++i) {
-    list += SavedNameOf(board->slots[i], i);
+    list += SavedNameOf(board->slots[i]);
     list += '\n';
   }
   SaveWithRetry(kSlotListFileName, list);

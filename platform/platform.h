@@ -150,9 +150,44 @@ struct OPENFILENAMEA {
 // dialog can be shown.
 int GetOpenFileNameA(OPENFILENAMEA* record);
 
+// ---- files dropped on the window -------------------------------------------
+
+constexpr int kMaxDragFiles = 20;
+constexpr int kDragPathLength = 260;
+
+// One drop: the files let go on the window at once, in their order.
+struct DragFiles {
+  int x;  // window pixels where they were let go
+  int y;
+  int count;                                  // at most kMaxDragFiles
+  char paths[kMaxDragFiles][kDragPathLength];  // empty where a path does not fit
+};
+
+// 1: the window takes files dropped on it (the default); 0: it refuses them.
+int SetDragFileValidFlag(int enabled);
+// Takes the oldest drop not taken yet into drop: 1, or 0 when none waits.
+int GetDragFiles(DragFiles* drop);
+
 // ---- files ---------------------------------------------------------------
 
 // Replaces the file at path with data, whole: written to a new file beside
 // it, flushed to disk, then renamed over the old one. 0, or -1 with the old
 // file left as it was.
 int SaveFileWhole(const char* path, const char* data, unsigned size);
+// Copies existingPath to newPath whole, as SaveFileWhole writes: nothing
+// appears at newPath until the copy is complete and flushed. With
+// failIfExists, a file already at newPath is never replaced. Non-zero on
+// success; 0 with nothing left behind.
+int CopyFileA(const char* existingPath, const char* newPath, int failIfExists);
+// Makes one folder. Non-zero on success; 0 when it cannot be made or
+// something of that name is already there.
+int CreateDirectoryA(const char* path, void* securityAttributes);
+// The absolute form of path with every link resolved, into buffer: its
+// length, or 0 when the path does not exist or does not fit.
+unsigned GetFullPathNameA(const char* path, unsigned bufferLength, char* buffer, char** filePart);
+
+// ---- text ------------------------------------------------------------------
+
+// text in code page 932 (Shift_JIS, as Japanese Windows writes it) as UTF-8
+// into buffer: its length, or -1 when text is not valid CP932 or does not fit.
+int ConvertCp932ToUtf8(const char* text, char* buffer, unsigned bufferLength);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "slots/list_name.h"
+#include "slots/sound_folder.h"
 
 namespace {
 
@@ -39,15 +41,17 @@ SoundSlot* CreateSlot(int index, int x, int y, const char* listName) {
   slot->nameImage = MakeImage(kNameImageWidth, theBoard->nameFontSize, 1);
   slot->rect = {x, y, x + kSlotWidth, y + kSlotHeight};
   ClearNames(slot);
+  std::memset(slot->listName, 0, sizeof slot->listName);
   slot->soundHandle = -1;
 
   // A name that does not fit behind the folder prefix leaves the slot empty
   // rather than loading some other, cut-off name.
-  const size_t prefixLength = std::strlen(kSoundFolderPrefix);
-  if (listName[0] != '\0' && prefixLength + std::strlen(listName) < sizeof slot->filePath) {
-    std::memcpy(slot->filePath, kSoundFolderPrefix, prefixLength);
-    std::strcpy(slot->filePath + prefixLength, listName);
-    slot->soundHandle = LoadSound(slot->filePath, kPlaybackBuffers);
+  char paths[2][kPathLength];
+  const int count = SoundPathsOfListName(listName, paths);
+  if (count > 0) std::snprintf(slot->listName, sizeof slot->listName, "%s", listName);
+  for (int i = 0; i < count && slot->soundHandle == -1; ++i) {
+    slot->soundHandle = LoadSound(paths[i], kPlaybackBuffers);
+    if (slot->soundHandle != -1) std::snprintf(slot->filePath, sizeof slot->filePath, "%s", paths[i]);
   }
   if (slot->soundHandle == -1) {
     ClearNames(slot);
@@ -59,7 +63,7 @@ SoundSlot* CreateSlot(int index, int x, int y, const char* listName) {
 
 void RenderSlotName(SoundSlot* slot) {
   char scratch[kPathLength];
-  std::snprintf(scratch, sizeof scratch, "%s", slot->filePath);
+  ShownTextOf(slot->filePath, scratch);
   char* name = const_cast<char*>(FileNameOf(scratch));
   char* dot = std::strrchr(name, '.');
   if (dot != nullptr) *dot = '\0';
@@ -72,20 +76,39 @@ void RenderSlotName(SoundSlot* slot) {
   SetDrawTarget(kBackBuffer);
 }
 
+namespace {
+
+// The slot takes sound, loaded from the file at chosenPath, and names it
+// by the file's place in the sound folder.
+void TakeSound(SoundSlot* slot, int sound, const char* chosenPath) {
+  slot->soundHandle = sound;
+  PlaceInSoundFolder(chosenPath, slot->filePath, slot->listName);
+  RenderSlotName(slot);
+  SetSoundVolume(PlatformLevel(theBoard->mainVolume), slot->soundHandle);
+}
+
+int LoadChosen(const char* path) {
+  return std::strlen(path) < kPathLength ? LoadSound(path, kPlaybackBuffers) : -1;
+}
+
+}  // namespace
+
 void ReplaceSlotSound(SoundSlot* slot, const char* newPath) {
   DeleteSound(slot->soundHandle);
   slot->soundHandle = -1;
-  std::memset(slot->filePath, 0, sizeof slot->filePath);
-  if (std::strlen(newPath) < sizeof slot->filePath) {
-    std::strcpy(slot->filePath, newPath);
-    slot->soundHandle = LoadSound(newPath, kPlaybackBuffers);
-  }
-  if (slot->soundHandle == -1) {
-    ClearNames(slot);
-    return;
-  }
-  RenderSlotName(slot);
-  SetSoundVolume(PlatformLevel(theBoard->mainVolume), slot->soundHandle);
+  ClearNames(slot);
+  std::memset(slot->listName, 0, sizeof slot->listName);
+  const int sound = LoadChosen(newPath);
+  if (sound != -1) TakeSound(slot, sound, newPath);
+}
+
+bool OfferSlotSound(SoundSlot* slot, const char* path) {
+  const int sound = LoadChosen(path);
+  if (sound == -1) return false;
+  DeleteSound(slot->soundHandle);
+  ClearNames(slot);
+  TakeSound(slot, sound, path);
+  return true;
 }
 
 void DrawSlot(SoundSlot* slot) {

@@ -20,14 +20,24 @@ struct SoundSlot {
   ButtonRect rect;
   char filePath[kPathLength];     // all zero when empty
   char displayName[kPathLength];  // file name without folder and extension
+  // What the slot list keeps for this slot: the path inside the sound
+  // folder, byte for byte as the list had it. Kept while a listed sound
+  // does not load, so that an unplugged drive does not wipe the list.
+  char listName[kPathLength];
 };
 
-// listName is a bare file name inside the sound folder, possibly empty.
+// listName is a path inside the sound folder as the slot list holds it,
+// possibly empty.
 SoundSlot* CreateSlot(int index, int x, int y, const char* listName);
 // Derives displayName from filePath and redraws nameImage.
 void RenderSlotName(SoundSlot* slot);
-// Swaps the slot's sound for the file at newPath; empty when it fails.
+// Swaps the slot's sound for the file at newPath (kept in the sound
+// folder); the slot is empty when it does not load.
 void ReplaceSlotSound(SoundSlot* slot, const char* newPath);
+// Gives the slot the file at path if it loads (kept in the sound folder,
+// as above); a file that does not load leaves the slot as it was.
+// True when the slot took it.
+bool OfferSlotSound(SoundSlot* slot, const char* path);
 void DrawSlot(SoundSlot* slot);
 
 // Grid position of slot index 0..119: five columns, four rows per page.

@@ -24,13 +24,23 @@ char chosenTitle[kPathLength];
 
 }  // namespace
 
-SoundSlot* FindSlotUnderMouse(SoundBoard* board) {
+namespace {
+
+// Index of the current page's slot at (x, y), or -1.
+int SlotIndexAt(const SoundBoard* board, int x, int y) {
   const int first = board->pageIndex * kSlotsPerPage;
   for (int i = first; i < first + kSlotsPerPage; ++i) {
-    SoundSlot* slot = board->slots[i];
-    if (slot != nullptr && IsInside(slot->rect, board->mouseX, board->mouseY)) return slot;
+    const SoundSlot* slot = board->slots[i];
+    if (slot != nullptr && IsInside(slot->rect, x, y)) return i;
   }
-  return nullptr;
+  return -1;
+}
+
+}  // namespace
+
+SoundSlot* FindSlotUnderMouse(SoundBoard* board) {
+  const int index = SlotIndexAt(board, board->mouseX, board->mouseY);
+  return index != -1 ? board->slots[index] : nullptr;
 }
 
 void TriggerSlotUnderMouse(SoundBoard* board) {
@@ -70,5 +80,22 @@ void AssignSlotUnderMouse(SoundBoard* board) {
   record.nMaxFileTitle = sizeof chosenTitle;
   record.lpstrInitialDir = "se";
   record.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  if (GetOpenFileNameA(&record) != 0) ReplaceSlotSound(slot, chosenPath);
+  if (GetOpenFileNameA(&record) == 0) return;
+  // The chosen file is kept in the board folder's sound folder, wherever
+  // the dialog left the current directory.
+  SetCurrentDirectoryA(startupDirectory);
+  ReplaceSlotSound(slot, chosenPath);
+}
+
+void PlaceDroppedFiles(SoundBoard* board) {
+  static DragFiles drop;
+  while (GetDragFiles(&drop) == 1) {
+    const int target = SlotIndexAt(board, drop.x, drop.y);
+    if (target == -1) continue;
+    const int pageEnd = (target / kSlotsPerPage + 1) * kSlotsPerPage;
+    for (int k = 0; k < drop.count && target + k < pageEnd; ++k) {
+      SoundSlot* slot = board->slots[target + k];
+      if (slot != nullptr && drop.paths[k][0] != '\0') OfferSlotSound(slot, drop.paths[k]);
+    }
+  }
 }

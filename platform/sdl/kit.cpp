@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
+#include "platform/sdl/drop_files.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/input_guard.h"
 #include "platform/sdl/instance_lock.h"
@@ -289,6 +290,7 @@ int PumpMessages() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) kit.closed = true;
+    HandleDropEvent(event, kit.window);
     if (event.type == SDL_MOUSEBUTTONDOWN) {
       if (event.button.button == SDL_BUTTON_LEFT) kit.buttonsPressed |= kMouseLeft;
       if (event.button.button == SDL_BUTTON_RIGHT) kit.buttonsPressed |= kMouseRight;
@@ -339,6 +341,7 @@ int EndKit() {
   DestroyWindow();
   SDL_Quit();
   ReleaseInstanceLock();
+  ForgetDrops();
   kit = Kit{};
   return 0;
 }

@@ -1,9 +1,15 @@
 #include "fake/fake_platform.h"
 
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "platform/common/format_text.h"
 
@@ -17,6 +23,20 @@ int FakePlayingCount() {
   int count = 0;
   for (const FakeSound& s : fake.sounds) count += s.alive && s.playing ? 1 : 0;
   return count;
+}
+
+void FakeDrop(int x, int y, const std::vector<std::string>& paths) {
+  DragFiles drop = {};
+  drop.x = x;
+  drop.y = y;
+  for (const std::string& path : paths) {
+    if (drop.count == kMaxDragFiles) break;
+    if (path.size() < sizeof drop.paths[0]) {
+      std::snprintf(drop.paths[drop.count], sizeof drop.paths[0], "%s", path.c_str());
+    }
+    ++drop.count;
+  }
+  fake.drops.push_back(drop);
 }
 
 int FakeTextWidth(const std::string& text) {
@@ -270,4 +290,43 @@ int GetOpenFileNameA(OPENFILENAMEA* record) {
   std::strncpy(record->lpstrFile, fake.dialogAnswer->c_str(), record->nMaxFile - 1);
   record->lpstrFile[record->nMaxFile - 1] = '\0';
   return 1;
+}
+
+int SetDragFileValidFlag(int enabled) {
+  fake.dragFileValid = enabled;
+  return 0;
+}
+
+int GetDragFiles(DragFiles* drop) {
+  if (fake.drops.empty()) return 0;
+  *drop = fake.drops.front();
+  fake.drops.erase(fake.drops.begin());
+  return 1;
+}
+
+// The real file system, as the board's own folder in the tests is real.
+int CopyFileA(const char* existingPath, const char* newPath, int failIfExists) {
+  if (fake.copyFails) return 0;
+  std::ifstream in(existingPath, std::ios::binary);
+  if (!in) return 0;
+  std::ostringstream content;
+  content << in.rdbuf();
+  struct stat info;
+  if (failIfExists != 0 && stat(newPath, &info) == 0) return 0;
+  std::ofstream out(newPath, std::ios::binary | std::ios::trunc);
+  out << content.str();
+  if (!out) return 0;
+  fake.copies.push_back(std::string(existingPath) + " -> " + newPath);
+  return 1;
+}
+
+int CreateDirectoryA(const char* path, void*) {
+  return mkdir(path, 0777) == 0 ? 1 : 0;
+}
+
+unsigned GetFullPathNameA(const char* path, unsigned bufferLength, char* buffer, char**) {
+  char full[PATH_MAX];
+  if (realpath(path, full) == nullptr || std::strlen(full) >= bufferLength) return 0;
+  std::strcpy(buffer, full);
+  return static_cast<unsigned>(std::strlen(full));
 }

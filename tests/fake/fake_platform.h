@@ -62,6 +62,8 @@ struct FakePlatform {
   int pumpResult = 0;
   std::set<std::string> loadablePaths;
   std::optional<std::string> dialogAnswer;  // nullopt: the user cancels
+  std::vector<DragFiles> drops;             // waiting to be taken, oldest first
+  bool copyFails = false;                   // CopyFileA fails as on a full disk
 
   // what the board did
   std::vector<FakeSound> sounds;
@@ -78,6 +80,8 @@ struct FakePlatform {
   int deleteAllImagesCalls = 0;
   int deleteAllSoundsCalls = 0;
   int getMouseButtonsCalls = 0;
+  std::vector<std::string> copies;  // "from -> to" of every CopyFileA that copied
+  int dragFileValid = 1;
   bool kitRunning = false;
 };
 
@@ -85,6 +89,8 @@ extern FakePlatform fake;
 
 // Clears every input and record.
 void ResetFake();
+// Queues a drop of these files at window pixel (x, y).
+void FakeDrop(int x, int y, const std::vector<std::string>& paths);
 // Number of sounds currently playing.
 int FakePlayingCount();
 // Width the fake reports for text: 10 px per character (UTF-8 code point).

@@ -40,6 +40,7 @@ TEST_F(BoardFiles, SettingsAreReadClampedAndWrittenBack) {
       {"12\nabc\n0\n", 12, 50, 1, "12.000000\n50.000000\n1\n"},
       {"inf\n-inf\n1", 100, 0, 1, "100.000000\n0.000000\n1\n"},
       {"10 20 1", 10, 20, 1, "10.000000\n20.000000\n1\n"},
+      {"\xEF\xBB\xBF" "20\r\n30\r\n0\r\n", 20, 30, 0, "20.000000\n30.000000\n0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -83,10 +84,15 @@ TEST_F(BoardFiles, SlotListLinesNameTheirSlots) {
        std::string(300, 'x') + "\nb.wav\n",
        {2},
        Lines({"no_sound", "b.wav"}) + NoSoundLines(118)},
-      {"folder parts are refused",
-       "../a.wav\nsub/b.wav\n.\n..\nc.wav\n",
-       {5},
-       NoSoundLines(4) + Lines({"c.wav"}) + NoSoundLines(115)},
+      {"names stay inside the sound folder, in folders below it too",
+       "../a.wav\nsub/b.wav\n.\n..\nc.wav\n/tmp/a.wav\nsub/../a.wav\nsub//b.wav\n./a.wav\nsub/\n",
+       {2, 5},
+       NoSoundLines(1) + Lines({"sub/b.wav"}) + NoSoundLines(2) + Lines({"c.wav"}) +
+           NoSoundLines(115)},
+      {"a byte-order mark before the first name is skipped",
+       "\xEF\xBB\xBF" "a.wav\nb.wav\n",
+       {1, 2},
+       Lines({"a.wav", "b.wav"}) + NoSoundLines(118)},
       {"empty lines are empty slots",
        "\n\nc.wav\n",
        {3},
@@ -99,7 +105,7 @@ TEST_F(BoardFiles, SlotListLinesNameTheirSlots) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetFake();
-    for (const char* name : {"a.wav", "b.wav", "c.wav"}) Loadable(name);
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "sub/b.wav"}) Loadable(name);
     WriteFile("se_list.txt", c.content);
     StartBoard();
     for (int n = 1; n <= 120; ++n) {

@@ -1,5 +1,7 @@
 // The board under a long run of random pointer input, assignments included:
 // it never breaks its own records and never leaks an image or a sound.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -49,7 +51,11 @@ TEST_F(Soak, RandomPointerInputOverEveryControl) {
   for (int i = 0; i < kSlotCount; ++i) list += i % 3 == 0 ? "a.wav\n" : "no_sound\n";
   WriteFile("se_list.txt", list);
   Loadable("a.wav");
-  fake.loadablePaths.insert("/x/good.ogg");
+  // A real file outside the sound folder: the first assignment copies it in.
+  ASSERT_EQ(mkdir((folder_ + "/outside").c_str(), 0755), 0);
+  WriteFile("outside/good.ogg", "OggS good");
+  const std::string good = folder_ + "/outside/good.ogg";
+  fake.loadablePaths.insert(good);
   StartBoard();
 
   std::mt19937 random(20261216);
@@ -85,7 +91,7 @@ TEST_F(Soak, RandomPointerInputOverEveryControl) {
         fake.dialogAnswer.reset();
         break;
       case 1:
-        fake.dialogAnswer = "/x/good.ogg";
+        fake.dialogAnswer = good;
         break;
       default:
         fake.dialogAnswer = "/x/broken.mp3";
