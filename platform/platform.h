@@ -159,7 +159,7 @@ constexpr int kDragPathLength = 260;
 struct DragFiles {
   int x;  // window pixels where they were let go
   int y;
-  int count;                                  // at most kMaxDragFiles
+  int count;                                   // at most kMaxDragFiles
   char paths[kMaxDragFiles][kDragPathLength];  // empty where a path does not fit
 };
 

@@ -51,7 +51,8 @@ SoundSlot* CreateSlot(int index, int x, int y, const char* listName) {
   if (count > 0) std::snprintf(slot->listName, sizeof slot->listName, "%s", listName);
   for (int i = 0; i < count && slot->soundHandle == -1; ++i) {
     slot->soundHandle = LoadSound(paths[i], kPlaybackBuffers);
-    if (slot->soundHandle != -1) std::snprintf(slot->filePath, sizeof slot->filePath, "%s", paths[i]);
+    if (slot->soundHandle != -1)
+      std::snprintf(slot->filePath, sizeof slot->filePath, "%s", paths[i]);
   }
   if (slot->soundHandle == -1) {
     ClearNames(slot);

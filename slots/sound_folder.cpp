@@ -76,8 +76,9 @@ void SetPaths(const std::string& load, const std::string& list, char (&loadPath)
 
 bool CannotCopy(const char* chosenPath, const char* why, char (&loadPath)[kPathLength],
                 char (&listName)[kPathLength]) {
-  std::fprintf(stderr, "zarbelle: could not copy \"%s\" into the %s folder (%s); it plays from "
-                       "where it is until the board ends\n",
+  std::fprintf(stderr,
+               "zarbelle: could not copy \"%s\" into the %s folder (%s); it plays from "
+               "where it is until the board ends\n",
                chosenPath, kSoundFolder, why);
   SetPaths(chosenPath, FileNameOf(chosenPath), loadPath, listName);
   return false;

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 run_packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config libx11-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev
   libvorbis-dev libopusfile-dev libmpg123-dev
   fonts-ipafont-gothic sox libsox-fmt-mp3 libsox-fmt-base

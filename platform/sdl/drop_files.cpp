@@ -1,5 +1,7 @@
 #include "platform/sdl/drop_files.h"
 
+#include <SDL_syswm.h>
+
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -17,13 +19,43 @@ DragFiles current;
 bool inDrop = false;
 bool taken = true;  // the window takes drops
 
-// Window pixels of the pointer now: during a drag the dragging program holds
-// the pointer, so the window has seen no motion, but the pointer is where
-// the files are let go.
-void PointerInWindow(SDL_Window* window, int* x, int* y) {
+// Where the dragging program last said the files are over the window, in
+// screen pixels (X11's drag protocol says so with each move).
+bool offered = false;
+int offeredX = 0;
+int offeredY = 0;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+Atom positionAtom = None;
+
+void NoteOffer(const SDL_SysWMmsg* message) {
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return;
+  const XEvent& event = message->msg.x11.event;
+  if (event.type != ClientMessage) return;
+  if (positionAtom == None)
+    positionAtom = XInternAtom(event.xclient.display, "XdndPosition", False);
+  if (event.xclient.message_type != positionAtom) return;
+  const unsigned long place = static_cast<unsigned long>(event.xclient.data.l[2]);
+  offeredX = static_cast<int>((place >> 16) & 0xffff);
+  offeredY = static_cast<int>(place & 0xffff);
+  offered = true;
+}
+#else
+void NoteOffer(const SDL_SysWMmsg*) {}
+#endif
+
+// Window pixels where the files were let go: where the dragging program
+// said they were, else where the pointer is (the dragging program holds the
+// pointer, so the window itself has seen no motion).
+void DropPlace(SDL_Window* window, int* x, int* y) {
   int wx = 0;
   int wy = 0;
-  SDL_GetGlobalMouseState(x, y);
+  if (offered) {
+    *x = offeredX;
+    *y = offeredY;
+  } else {
+    SDL_GetGlobalMouseState(x, y);
+  }
   if (window != nullptr) SDL_GetWindowPosition(window, &wx, &wy);
   *x -= wx;
   *y -= wy;
@@ -31,25 +63,17 @@ void PointerInWindow(SDL_Window* window, int* x, int* y) {
 
 void Begin(SDL_Window* window) {
   current = DragFiles{};
-  PointerInWindow(window, &current.x, &current.y);
+  DropPlace(window, &current.x, &current.y);
   inDrop = true;
 }
 
 void Finish() {
+  offered = false;
   if (inDrop && current.count > 0 && waiting.size() < kMaxWaitingDrops) waiting.push_back(current);
   inDrop = false;
 }
 
-}  // namespace
-
-void HandleDropEvent(const SDL_Event& event, SDL_Window* window) {
-  const bool dropEvent = event.type == SDL_DROPBEGIN || event.type == SDL_DROPFILE ||
-                         event.type == SDL_DROPTEXT || event.type == SDL_DROPCOMPLETE;
-  if (!dropEvent) return;
-  if (!taken) {
-    if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) SDL_free(event.drop.file);
-    return;
-  }
+void Take(const SDL_Event& event, SDL_Window* window) {
   switch (event.type) {
     case SDL_DROPBEGIN:
       Begin(window);
@@ -71,12 +95,44 @@ void HandleDropEvent(const SDL_Event& event, SDL_Window* window) {
     default:  // text: nothing the board takes
       break;
   }
-  if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) SDL_free(event.drop.file);
+}
+
+// Called by SDL for every event it is about to queue. A drop is taken here;
+// its files are kept out of the queue (their names are then ours to free).
+// The begin and the end go on to the queue: SDL sends a drop's files only
+// once its begin is queued, and starts the next drop once its end is.
+int SDLCALL FilterDrops(void* window, SDL_Event* event) {
+  if (event->type == SDL_SYSWMEVENT) {
+    NoteOffer(event->syswm.msg);
+    return 0;  // the board reads no window-system events itself
+  }
+  const bool drop = event->type == SDL_DROPBEGIN || event->type == SDL_DROPFILE ||
+                    event->type == SDL_DROPTEXT || event->type == SDL_DROPCOMPLETE;
+  if (!drop) return 1;
+  if (taken) Take(*event, static_cast<SDL_Window*>(window));
+  if (event->type == SDL_DROPBEGIN || event->type == SDL_DROPCOMPLETE) return 1;
+  SDL_free(event->drop.file);
+  return 0;
 }
 
 void ForgetDrops() {
   waiting.clear();
   inDrop = false;
+  offered = false;
+}
+
+}  // namespace
+
+void StartTakingDrops(SDL_Window* window) {
+  ForgetDrops();
+  SDL_SetEventFilter(FilterDrops, window);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void StopTakingDrops() {
+  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+  SDL_SetEventFilter(nullptr, nullptr);
+  ForgetDrops();
 }
 
 int SetDragFileValidFlag(int enabled) {

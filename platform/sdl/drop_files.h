@@ -4,8 +4,9 @@
 
 #include <SDL.h>
 
-// Takes in a drop event (SDL_DROPBEGIN, SDL_DROPFILE, SDL_DROPCOMPLETE) of
-// window; other events are left alone.
-void HandleDropEvent(const SDL_Event& event, SDL_Window* window);
-// Forgets every drop not taken yet.
-void ForgetDrops();
+// Takes the drops on window from now on. They are handled as SDL reads them
+// from the display, while the dragging program still holds the pointer
+// where the files were let go, and never reach the event queue.
+void StartTakingDrops(SDL_Window* window);
+// Forgets every drop not taken yet and stops taking them.
+void StopTakingDrops();

@@ -264,6 +264,7 @@ int InitKit() {
     return AbandonStart();
   }
   ShowBackground();
+  StartTakingDrops(kit.window);
   SetIcon(kit.window);
   CanvasStart(config.width, config.height);
   CanvasSetBackground(config.background);
@@ -290,7 +291,6 @@ int PumpMessages() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) kit.closed = true;
-    HandleDropEvent(event, kit.window);
     if (event.type == SDL_MOUSEBUTTONDOWN) {
       if (event.button.button == SDL_BUTTON_LEFT) kit.buttonsPressed |= kMouseLeft;
       if (event.button.button == SDL_BUTTON_RIGHT) kit.buttonsPressed |= kMouseRight;
@@ -335,13 +335,13 @@ int PresentFrame() {
 
 int EndKit() {
   if (!kit.running) return -1;
+  StopTakingDrops();
   CloseSoundDevice();
   FontsStop();
   CanvasStop();
   DestroyWindow();
   SDL_Quit();
   ReleaseInstanceLock();
-  ForgetDrops();
   kit = Kit{};
   return 0;
 }

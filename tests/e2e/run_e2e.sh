@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The whole program under Xvfb, as a user meets it: start, look, click,
 # listen through SDL's disk audio driver, leave, start again.
-#   run_e2e.sh ZARBELLE FIXTURE_DIR CLOSE_WINDOW
+#   run_e2e.sh ZARBELLE FIXTURE_DIR CLOSE_WINDOW DROP_FILES
 set -uo pipefail
 zarbelle=$1
 fixtures=$2
 close_window=$3
+drop_files=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/zarbelle-e2e-XXXXXX)
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"

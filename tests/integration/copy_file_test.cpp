@@ -100,7 +100,7 @@ TEST(TextEncoding, Cp932ToUtf8) {
       {"drum.wav", 8, "drum.wav"},
       {"\x8c\xf8\x89\xca\x89\xb9", 9, "効果音"},
       {"\xb1\xb2", 6, "ｱｲ"},  // half-width katakana, one byte each
-      {"\x83", -1, ""},        // a lead byte cut off
+      {"\x83", -1, ""},       // a lead byte cut off
       {"\x83\x57\xff", -1, ""},
   };
   for (const Case& c : cases) {

@@ -40,7 +40,9 @@ TEST_F(BoardFiles, SettingsAreReadClampedAndWrittenBack) {
       {"12\nabc\n0\n", 12, 50, 1, "12.000000\n50.000000\n1\n"},
       {"inf\n-inf\n1", 100, 0, 1, "100.000000\n0.000000\n1\n"},
       {"10 20 1", 10, 20, 1, "10.000000\n20.000000\n1\n"},
-      {"\xEF\xBB\xBF" "20\r\n30\r\n0\r\n", 20, 30, 0, "20.000000\n30.000000\n0\n"},
+      {"\xEF\xBB\xBF"
+       "20\r\n30\r\n0\r\n",
+       20, 30, 0, "20.000000\n30.000000\n0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -90,7 +92,8 @@ TEST_F(BoardFiles, SlotListLinesNameTheirSlots) {
        NoSoundLines(1) + Lines({"sub/b.wav"}) + NoSoundLines(2) + Lines({"c.wav"}) +
            NoSoundLines(115)},
       {"a byte-order mark before the first name is skipped",
-       "\xEF\xBB\xBF" "a.wav\nb.wav\n",
+       "\xEF\xBB\xBF"
+       "a.wav\nb.wav\n",
        {1, 2},
        Lines({"a.wav", "b.wav"}) + NoSoundLines(118)},
       {"empty lines are empty slots",

@@ -193,7 +193,7 @@ TEST_F(SoundFolder, DropsOnNoSlotOrOfBrokenFilesChangeNothing) {
   fake.loadablePaths.erase(broken);
   const std::string good = Outside("good.wav", "RIFF good");
   FakeDrop(SlotCentreX(2), SlotCentreY(2), {broken});
-  FakeDrop(1100, 300, {good});    // the button column
+  FakeDrop(1100, 300, {good});                                             // the button column
   FakeDrop(SlotCentreX(1) + kSlotWidth / 2 + 15, SlotCentreY(1), {good});  // the gap
   Frame(0, 0, 0);
   EXPECT_EQ(HandleOf(2), before);
@@ -215,7 +215,8 @@ TEST_F(SoundFolder, Cp932ListsLoadByTheirUtf8NamesAndAreWrittenBackAsTheyWere) {
   const std::string jingle = "\x83\x57\x83\x93\x83\x4f\x83\x8b.wav";
   const std::string gong = "\x8c\xf8\x89\xca\x89\xb9/\x83\x68\x83\x89.mp3";
   const std::string raw = "\x83\x57\x83\x93\xff.wav";
-  const std::string list = jingle + "\r\n" + gong + "\r\n" + raw + "\r\nplain.wav\r\n" + jingle + "\r\n";
+  const std::string list =
+      jingle + "\r\n" + gong + "\r\n" + raw + "\r\nplain.wav\r\n" + jingle + "\r\n";
   WriteFile("se_list.txt", list);
   Loadable("ジングル.wav");
   Loadable("効果音/ドラ.mp3");
