@@ -15,13 +15,15 @@
 #include "board/board.h"
 #include "fake/fake_platform.h"
 #include "persistence/board_files.h"
+#include "slots/list_name.h"
 #include "slots/slot.h"
 
 namespace {
 
 // The names in the sound folder that load; the seeds and the dictionary
 // hold them, so that inputs reach loaded slots.
-const char* const kLoadable[] = {"a.wav", "b.mp3", "c d.ogg", "\xC3\xA4.opus", "no_sound.wav"};
+const char* const kLoadable[] = {"a.wav",        "b.mp3",     "c d.ogg",     "\xC3\xA4.opus",
+                                 "no_sound.wav", "sub/e.wav", "ジングル.wav"};
 
 void Fail(const char* what, int slot) {
   std::fprintf(stderr, "board files: %s (slot %d)\n", what, slot + 1);
@@ -112,10 +114,15 @@ void CheckLinesNameTheirSlots(const std::string& list, const BoardState& state) 
   for (int i = 0; i < kSlotCount; ++i) {
     std::string line = i < static_cast<int>(lines.size()) ? lines[i] : std::string();
     while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);  // byte-order mark
     const std::string& path = state.paths[i];
-    if (!path.empty() && path != std::string(kSoundFolderPrefix) + line) {
-      Fail("a slot holds a sound its line does not name", i);
-    }
+    // The line's own bytes, or its UTF-8 form where it is CP932.
+    char named[2][kPathLength];
+    const int count =
+        line.find('\0') == std::string::npos ? SoundPathsOfListName(line.c_str(), named) : 0;
+    bool fromLine = false;
+    for (int k = 0; k < count; ++k) fromLine = fromLine || path == named[k];
+    if (!path.empty() && !fromLine) Fail("a slot holds a sound its line does not name", i);
     for (const char* name : kLoadable) {
       if (line == name && path.empty()) Fail("a line naming a sound left its slot empty", i);
     }
@@ -135,9 +142,8 @@ void CheckSavedFiles(const BoardState& state) {
   for (std::size_t end; (end = state.savedList.find('\n', start)) != std::string::npos;
        start = end + 1) {
     const std::string line = state.savedList.substr(start, end - start);
-    if (line.empty() || line.find('/') != std::string::npos ||
-        line.find('\0') != std::string::npos) {
-      Fail("a saved list line that is no bare name", lines);
+    if (line.find('\0') != std::string::npos || !IsListableName(line.c_str())) {
+      Fail("a saved list line that names no file inside the sound folder", lines);
     }
     ++lines;
   }

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kLineBufferLength = 260;
 
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+
 // Passes a UTF-8 byte-order mark at the start of a file (Notepad writes
 // one); anything else is read from the start.
 void SkipByteOrderMark(std::FILE* file) {
@@ -155,6 +157,9 @@ void SaveBoardFiles(SoundBoard* board) {
   SaveWithRetry(kConfigFileName, std::string(settings, static_cast<size_t>(length)));
 
   std::string list;
+  // A first name that itself begins like a byte-order mark would lose those
+  // bytes at the next start, which skips one: the list then starts with one.
+  if (std::strncmp(SavedNameOf(board->slots[0]), kByteOrderMark, 3) == 0) list = kByteOrderMark;
   for (int i = 0; i < kSlotCount; ++i) {
     list += SavedNameOf(board->slots[i]);
     list += '\n';
