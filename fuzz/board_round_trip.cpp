@@ -15,6 +15,7 @@
 #include "board/board.h"
 #include "fake/fake_platform.h"
 #include "persistence/board_files.h"
+#include "persistence/board_text.h"
 #include "slots/list_name.h"
 #include "slots/slot.h"
 
@@ -152,7 +153,43 @@ void CheckSavedFiles(const BoardState& state) {
 
 }  // namespace
 
+// The text functions alone: what they read, written and read again, is
+// what they read.
+void CheckTextRoundTrip(const char* fileName, const std::string& text) {
+  if (std::strcmp(fileName, kConfigFileName) == 0) {
+    BoardSettings first = DefaultSettings();
+    ParseSettings(text, &first);
+    if (!(first.mainVolume >= 0.0f && first.mainVolume <= 100.0f) ||
+        !(first.page6Volume >= 0.0f && first.page6Volume <= 100.0f) ||
+        (first.playMode != 0 && first.playMode != 1)) {
+      Fail("settings read outside their range", -1);
+    }
+    const std::string written = FormatSettings(first);
+    BoardSettings second = DefaultSettings();
+    ParseSettings(written, &second);
+    if (std::fabs(second.mainVolume - first.mainVolume) > 1e-6f ||
+        std::fabs(second.page6Volume - first.page6Volume) > 1e-6f ||
+        second.playMode != first.playMode) {
+      Fail("settings text read back differently", -1);
+    }
+    if (FormatSettings(second) != written) Fail("settings text written differently", -1);
+    return;
+  }
+  static char first[kListedSlots][kListNameLength];
+  static char second[kListedSlots][kListNameLength];
+  ParseSlotList(text, first);
+  const char* names[kListedSlots];
+  for (int i = 0; i < kListedSlots; ++i) names[i] = first[i];
+  ParseSlotList(FormatSlotList(names), second);
+  for (int i = 0; i < kListedSlots; ++i) {
+    const bool writable = first[i][0] != '\0' && std::strpbrk(first[i], "\r\n") == nullptr;
+    const char* expected = writable ? first[i] : kNoSoundName;
+    if (std::strcmp(second[i], expected) != 0) Fail("a list name read back differently", i);
+  }
+}
+
 void CheckBoardFileRoundTrip(const char* fileName, const std::uint8_t* data, std::size_t size) {
+  CheckTextRoundTrip(fileName, std::string(reinterpret_cast<const char*>(data), size));
   EnterScratchFolder();
   RemoveBoardFiles();
   {

@@ -1,39 +1,41 @@
 #include "persistence/board_files.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/startup_directory.h"
 #include "board/board.h"
+#include "persistence/board_text.h"
 #include "platform/platform.h"
 #include "slots/list_name.h"
 #include "slots/slot.h"
 
 namespace {
 
-constexpr int kLineBufferLength = 260;
+static_assert(kListedSlots == kSlotCount, "one list line for each slot");
 
-constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+// Enough of either file for the board (the list is also read only up to its
+// 120th line end); what lies past it is no setting or name.
+constexpr size_t kMaxSettingsText = 1 << 20;
+constexpr size_t kMaxListText = 16 << 20;
 
-// Passes a UTF-8 byte-order mark at the start of a file (Notepad writes
-// one); anything else is read from the start.
-void SkipByteOrderMark(std::FILE* file) {
-  unsigned char mark[3] = {};
-  if (std::fread(mark, 1, sizeof mark, file) == sizeof mark && mark[0] == 0xef && mark[1] == 0xbb &&
-      mark[2] == 0xbf) {
-    return;
+// The file's text, up to limit bytes or its lines-th line end; false when
+// it does not open.
+bool ReadText(const char* name, size_t limit, int lines, std::string* text) {
+  text->clear();
+  std::FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) return false;
+  char block[4096];
+  int seen = 0;
+  while (text->size() < limit && seen < lines) {
+    const size_t got = std::fread(block, 1, sizeof block, file);
+    if (got == 0) break;
+    for (size_t i = 0; i < got; ++i) seen += block[i] == '\n' ? 1 : 0;
+    text->append(block, got);
   }
-  std::rewind(file);
-}
-
-float ReadLevel(std::FILE* file, float fallback) {
-  float value = 0.0f;
-  if (std::fscanf(file, "%f", &value) != 1 || std::isnan(value)) return fallback;
-  if (value > 100.0f) return 100.0f;
-  if (value < 0.0f) return 0.0f;
-  return value;
+  std::fclose(file);
+  return true;
 }
 
 // Creates an empty file where none is; never truncates one that exists but
@@ -44,88 +46,47 @@ void CreateEmptyIfMissing(const char* name) {
 }
 
 void LoadSettings(SoundBoard* board) {
-  std::FILE* file = std::fopen(kConfigFileName, "r");
-  if (file == nullptr) {
-    board->mainVolume = 50.0f;
-    board->page6Volume = 50.0f;
-    board->playMode = 1;
+  BoardSettings settings = DefaultSettings();
+  std::string text;
+  if (ReadText(kConfigFileName, kMaxSettingsText, 1 << 30, &text)) {
+    ParseSettings(text, &settings);
+  } else {
     CreateEmptyIfMissing(kConfigFileName);
-    return;
   }
-  SkipByteOrderMark(file);
-  board->mainVolume = ReadLevel(file, 50.0f);
-  board->page6Volume = ReadLevel(file, 50.0f);
-  int mode = 0;
-  if (std::fscanf(file, "%d", &mode) == 1) board->playMode = mode >= 1 ? 1 : 0;
-  std::fclose(file);
+  board->mainVolume = settings.mainVolume;
+  board->page6Volume = settings.page6Volume;
+  board->playMode = settings.playMode;
 }
 
-// Reads the next line into buffer, without its line ending. A line too long
-// for the buffer, or holding a NUL byte (no file name does; a damaged file
-// may), is read to its end and reads as empty, so the lines after it still
-// name the slots they belong to.
-void ReadListLine(std::FILE* file, char (&buffer)[kLineBufferLength]) {
-  std::memset(buffer, 0, sizeof buffer);
-  size_t length = 0;
-  bool unusable = false;
-  for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
-    if (c == '\0' || length + 1 == sizeof buffer) unusable = true;
-    if (!unusable) buffer[length++] = static_cast<char>(c);
-  }
-  if (unusable) buffer[0] = '\0';
-  // Windows line ends, also doubled by a conversion that added one more.
-  length = std::strlen(buffer);
-  while (length > 0 && buffer[length - 1] == '\r') buffer[--length] = '\0';
-  // A name must stay inside the sound folder.
-  if (!IsListableName(buffer)) buffer[0] = '\0';
+// The list's 120 names; all empty when the file does not open. False then.
+bool ReadSlotList(char (*names)[kListNameLength]) {
+  std::string text;
+  const bool listed = ReadText(kSlotListFileName, kMaxListText, kListedSlots, &text);
+  ParseSlotList(text, names);
+  return listed;
 }
 
 // Asks the platform to start loading every listed sound at once; the slots
 // then load them one by one, in order, as before.
-void PrefetchListedSounds(const char (*lines)[kLineBufferLength]) {
+void PrefetchListedSounds(const char (*names)[kListNameLength]) {
   static char paths[kSlotCount][2][kPathLength];
   const char* pathList[kSlotCount * 2];
   int count = 0;
   for (int i = 0; i < kSlotCount; ++i) {
     // The same paths CreateSlot tries, the likelier first.
-    const int tried = SoundPathsOfListName(lines[i], paths[i]);
+    const int tried = SoundPathsOfListName(names[i], paths[i]);
     for (int k = 0; k < tried; ++k) pathList[count++] = paths[i][k];
   }
   if (count > 0) PrefetchSounds(pathList, count);
 }
 
-// The list's 120 lines; all empty when the file does not open. False then.
-bool ReadSlotList(char (*lines)[kLineBufferLength]) {
-  std::FILE* file = std::fopen(kSlotListFileName, "r");
-  if (file != nullptr) SkipByteOrderMark(file);
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (file != nullptr) {
-      ReadListLine(file, lines[i]);
-    } else {
-      lines[i][0] = '\0';
-    }
-  }
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
-
 void LoadSlotList(SoundBoard* board) {
-  static char lines[kSlotCount][kLineBufferLength];
-  const bool listed = ReadSlotList(lines);
+  static char names[kSlotCount][kListNameLength];
+  const bool listed = ReadSlotList(names);
   for (int i = 0; i < kSlotCount; ++i) {
-    board->slots[i] = CreateSlot(i, SlotGridX(i), SlotGridY(i), lines[i]);
+    board->slots[i] = CreateSlot(i, SlotGridX(i), SlotGridY(i), names[i]);
   }
   if (!listed) CreateEmptyIfMissing(kSlotListFileName);
-}
-
-// The slot's list name, also while its sound did not load (a missing sound
-// folder or a briefly unreadable file must not wipe the list at exit).
-const char* SavedNameOf(const SoundSlot* slot) {
-  if (slot == nullptr || slot->listName[0] == '\0') return kNoSoundName;
-  // A name with a line break would split its line and move every later
-  // slot onto the wrong line: it cannot be kept in the list.
-  return std::strpbrk(slot->listName, "\r\n") == nullptr ? slot->listName : kNoSoundName;
 }
 
 // One retry: a save is the only place the board is kept, so a passing
@@ -139,8 +100,8 @@ void SaveWithRetry(const char* name, const std::string& content) {
 }  // namespace
 
 void PrefetchBoardSounds() {
-  static char lines[kSlotCount][kLineBufferLength];
-  if (ReadSlotList(lines)) PrefetchListedSounds(lines);
+  static char names[kSlotCount][kListNameLength];
+  if (ReadSlotList(names)) PrefetchListedSounds(names);
 }
 
 void LoadBoardFiles(SoundBoard* board) {
@@ -151,18 +112,14 @@ void LoadBoardFiles(SoundBoard* board) {
 void SaveBoardFiles(SoundBoard* board) {
   SetCurrentDirectoryA(startupDirectory);
 
-  char settings[128];
-  const int length = std::snprintf(settings, sizeof settings, "%f\n%f\n%d\n", board->mainVolume,
-                                   board->page6Volume, board->playMode == 1 ? 1 : 0);
-  SaveWithRetry(kConfigFileName, std::string(settings, static_cast<size_t>(length)));
+  const BoardSettings settings = {board->mainVolume, board->page6Volume, board->playMode};
+  SaveWithRetry(kConfigFileName, FormatSettings(settings));
 
-  std::string list;
-  // A first name that itself begins like a byte-order mark would lose those
-  // bytes at the next start, which skips one: the list then starts with one.
-  if (std::strncmp(SavedNameOf(board->slots[0]), kByteOrderMark, 3) == 0) list = kByteOrderMark;
+  // Each slot's list name, also while its sound did not load (a missing
+  // sound folder or a briefly unreadable file must not wipe the list).
+  const char* names[kSlotCount];
   for (int i = 0; i < kSlotCount; ++i) {
-    list += SavedNameOf(board->slots[i]);
-    list += '\n';
+    names[i] = board->slots[i] != nullptr ? board->slots[i]->listName : nullptr;
   }
-  SaveWithRetry(kSlotListFileName, list);
+  SaveWithRetry(kSlotListFileName, FormatSlotList(names));
 }

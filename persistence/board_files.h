@@ -6,7 +6,6 @@ struct SoundBoard;
 
 constexpr const char* kConfigFileName = "config.txt";
 constexpr const char* kSlotListFileName = "se_list.txt";
-constexpr const char* kNoSoundName = "no_sound";
 
 // Reads the slot list and asks the platform to start loading its sounds;
 // may come before the kit starts, so that they load while it does.
