@@ -14,7 +14,8 @@ export BENCH_MEDIA=${BENCH_MEDIA:-$BENCH_BUILD/media}
 export BENCH_RESULTS=${BENCH_RESULTS:-$BENCH_BUILD/results}
 
 bash "$root/tools/install_deps.sh" bench
-cmake -S "$root" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARBELLE_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARBELLE_TESTS=OFF \
+  -DZARBELLE_BENCH=ON >/dev/null
 cmake --build "$BENCH_BUILD" -j2 --target zarbelle launch_timed reference_loader click_driver \
   long_sounds
 echo "Making the sounds (once)..."
