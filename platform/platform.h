@@ -98,7 +98,13 @@ int PrefetchSounds(const char* const* paths, int count);
 int StartSound(int sound, int playType, int fromStart);
 // 1 playing, 0 not playing, -1 invalid handle.
 int GetSoundState(int sound);
+// Stops the sound; GetSoundState reads 0 at once. The sound ends with a
+// ramp of a few milliseconds, never with a click.
 int StopSound(int sound);
+// Lets the playing sound fall to silence over the time given, in a straight
+// line, then stops it; GetSoundState reads 1 until then. 0 or less stops it
+// as StopSound does. A sound that is not playing is left unchanged.
+int FadeOutSound(int sound, int milliseconds);
 // level 0..255; attenuation 5000 * log10(level / 255) hundredths of a dB.
 int SetSoundVolume(int level, int sound);
 int DeleteSound(int sound);
