@@ -1,6 +1,7 @@
 #include "board/control_pass.h"
 
 #include "board/board.h"
+#include "board/board_keys.h"
 #include "board/control_buttons.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
@@ -27,6 +28,7 @@ void UpdatePointerState(SoundBoard* board) {
 
 void RunControlPass(SoundBoard* board) {
   UpdatePointerState(board);
+  UpdateKeyState(board);
   RunStopAllButton(board);
   if (board->playMode == 1 ? PressEdge(board) : ReleaseEdge(board)) {
     TriggerSlotUnderMouse(board);

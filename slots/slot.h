@@ -20,6 +20,7 @@ struct SoundSlot {
   ButtonRect rect;
   char filePath[kPathLength];     // all zero when empty
   char displayName[kPathLength];  // file name without folder and extension
+  int fading;                     // 1 from a fade-out until the sound is started or stopped again
 };
 
 // listName is a bare file name inside the sound folder, possibly empty.
