@@ -51,3 +51,22 @@ bool KeyReleaseEdge(const SoundBoard* board, int boardKey) {
 bool ShiftHeld(const SoundBoard* board) {
   return KeyHeld(board, kBoardKeyShift);
 }
+
+void RunStopAllChord(SoundBoard* board) {
+  if (!KeyPressEdge(board, kBoardKeyBackspace) || !KeyHeld(board, kBoardKeyCtrl)) return;
+  if (ShiftHeld(board)) {
+    FadeOutAllSounds(board);
+  } else {
+    StopAllSounds(board);
+  }
+  board->repeatArmed = 0;
+}
+
+void RunPageKeys(SoundBoard* board) {
+  if (KeyPressEdge(board, kBoardKeyPageDown)) {
+    board->pageIndex = board->pageIndex + 1 >= kPageCount ? 0 : board->pageIndex + 1;
+  }
+  if (KeyPressEdge(board, kBoardKeyPageUp)) {
+    board->pageIndex = board->pageIndex - 1 < 0 ? kPageCount - 1 : board->pageIndex - 1;
+  }
+}

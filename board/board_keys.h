@@ -23,3 +23,9 @@ bool KeyPressEdge(const SoundBoard* board, int boardKey);
 bool KeyReleaseEdge(const SoundBoard* board, int boardKey);
 // Shift held this frame: a stop fades out instead.
 bool ShiftHeld(const SoundBoard* board);
+
+// Ctrl+Backspace stops every sound (Ctrl+Shift+Backspace fades them out),
+// as the stop-all button does; plain Backspace does nothing.
+void RunStopAllChord(SoundBoard* board);
+// Page Down and Page Up turn the pages as the page buttons do.
+void RunPageKeys(SoundBoard* board);

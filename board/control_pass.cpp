@@ -30,12 +30,15 @@ void RunControlPass(SoundBoard* board) {
   UpdatePointerState(board);
   UpdateKeyState(board);
   RunStopAllButton(board);
+  RunStopAllChord(board);
   if (board->playMode == 1 ? PressEdge(board) : ReleaseEdge(board)) {
     TriggerSlotUnderMouse(board);
   }
+  TriggerSlotsByKey(board);
   RunRepeatToggle(board);
   RunPlayModeToggle(board);
   RunPageButtons(board);
+  RunPageKeys(board);
   AssignSlotUnderMouse(board);
 
   const int first = board->pageIndex * kSlotsPerPage;

@@ -61,6 +61,15 @@ void TriggerSlotUnderMouse(SoundBoard* board) {
   if (slot != nullptr) TriggerSlot(board, slot);
 }
 
+void TriggerSlotsByKey(SoundBoard* board) {
+  const int first = board->pageIndex * kSlotsPerPage;
+  for (int i = 0; i < kSlotsPerPage; ++i) {
+    const bool edge = board->playMode == 1 ? KeyPressEdge(board, i) : KeyReleaseEdge(board, i);
+    SoundSlot* slot = board->slots[first + i];
+    if (edge && slot != nullptr) TriggerSlot(board, slot);
+  }
+}
+
 void AssignSlotUnderMouse(SoundBoard* board) {
   SetCurrentDirectoryA(startupDirectory);
   if (!RightPressEdge(board)) return;

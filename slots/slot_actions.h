@@ -12,6 +12,9 @@ SoundSlot* FindSlotUnderMouse(SoundBoard* board);
 void TriggerSlot(SoundBoard* board, SoundSlot* slot);
 // TriggerSlot on the current page's slot under the mouse, if any.
 void TriggerSlotUnderMouse(SoundBoard* board);
+// TriggerSlot on each current-page slot whose key saw the play mode's edge
+// this frame: the key going down in press mode, coming up in release mode.
+void TriggerSlotsByKey(SoundBoard* board);
 // Every frame: on a right press, stops every sound and, over a slot, asks
 // for a new sound file for it.
 void AssignSlotUnderMouse(SoundBoard* board);
