@@ -143,6 +143,32 @@ INSTANTIATE_TEST_SUITE_P(Stops, SoundStopRampTest,
                                                   true}),
                          StopCaseName);
 
+// A long sound plays from its ring, which the stop reads its ramp from. The
+// tone's own steepest step and peak are read from what was heard before.
+TEST_F(SoundStopTest, StreamedSoundEndsWithARampToo) {
+  int sound = StartLooped("long_vorbis.ogg");
+  ASSERT_TRUE(WaitForFrames(24000));
+  ASSERT_EQ(StopSound(sound), 0);
+  EXPECT_EQ(GetSoundState(sound), 0);
+  ASSERT_TRUE(WaitForFrames(4800));
+
+  std::vector<std::int16_t> out = EndSession();
+  SampleSpan heard = FindLoudSpan(out, 0);
+  ASSERT_GE(heard.end - heard.begin, 2 * 24000u);
+  const std::size_t window = heard.end - 2 * 2400;
+  const std::size_t steady_from = heard.begin + 2 * 4800;
+  ASSERT_GT(window, steady_from);
+  std::vector<std::int16_t> steady(out.begin() + steady_from, out.begin() + window);
+  const int peak = Peak(steady);
+  const int own_step = LargestSameSignStep(steady, 0, steady.size());
+  ASSERT_GT(peak, 8000) << "the tone was heard";
+  EXPECT_LE(LargestSameSignStep(out, window, heard.end + 2), own_step + peak / kRampFrames + 2);
+  std::size_t last_full = heard.end;
+  while (last_full > window && std::abs(out[last_full - 1]) < peak * 9 / 10) --last_full;
+  EXPECT_LE((heard.end - last_full) / 2, static_cast<std::size_t>(kRampFrames + 110))
+      << "silent within a few ms of the last peak";
+}
+
 // The board starts a sound again right after stopping it: the start is
 // heard from the sound's first frame while the stopped voice ramps out
 // beside it, and from the end of the ramp on it is the sound alone.
