@@ -113,6 +113,12 @@ void AddVoice(MixVoice* voice, float* sum, int frames) {
   voice->gain = voice->target_gain;
 }
 
+std::int16_t Saturate(float value) {
+  if (value >= 32767.0f) return 32767;
+  if (value <= -32768.0f) return -32768;
+  return static_cast<std::int16_t>(std::lrint(value));
+}
+
 // Plays the first frames of the tail into sum and moves the rest up.
 void AddTail(SoundMixer* mixer, float* sum, int frames) {
   const int count = std::min(frames, mixer->tail_frames);
@@ -155,16 +161,6 @@ void FadeOutVoice(MixVoice* voice, std::uint32_t frames) {
   voice->fade_frames = frames;
   voice->fade_left = frames;
 }
-
-namespace {
-
-std::int16_t Saturate(float value) {
-  if (value >= 32767.0f) return 32767;
-  if (value <= -32768.0f) return -32768;
-  return static_cast<std::int16_t>(std::lrint(value));
-}
-
-}  // namespace
 
 int AcquireVoice(SoundMixer* mixer) {
   if (!mixer->free_voices.empty()) {
