@@ -69,6 +69,16 @@ void StopAllSounds(SoundBoard* board) {
   for (SoundSlot* slot : board->slots) {
     if (slot == nullptr || slot->soundHandle == -1) continue;
     if (GetSoundState(slot->soundHandle) == 1) StopSound(slot->soundHandle);
+    slot->fading = 0;
+  }
+}
+
+void FadeOutAllSounds(SoundBoard* board) {
+  for (SoundSlot* slot : board->slots) {
+    if (slot == nullptr || slot->soundHandle == -1 || slot->fading == 1) continue;
+    if (GetSoundState(slot->soundHandle) != 1) continue;
+    FadeOutSound(slot->soundHandle, kFadeOutMilliseconds);
+    slot->fading = 1;
   }
 }
 

@@ -14,6 +14,7 @@ constexpr int kMainGroupSlots = 100;  // slots 1-100 follow mainVolume
 constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 70;
 constexpr int kHaloMargin = 10;
+constexpr int kFadeOutMilliseconds = 2000;  // a stop with Shift held
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
 constexpr const char* kFontFace = "ＭＳ ゴシック";
@@ -46,6 +47,8 @@ struct SoundBoard {
   int leftDownBefore;
   int rightDown;
   int rightDownBefore;
+  unsigned keysDown;        // bit set of the board keys held (board_keys.h)
+  unsigned keysDownBefore;  // the same in the frame before
   Colour colourIdle;
   Colour colourActive;
   Colour colourHover;
@@ -65,6 +68,8 @@ extern SoundBoard* theBoard;
 SoundBoard* CreateBoard();
 void InitBoard(SoundBoard* board);
 void StopAllSounds(SoundBoard* board);
+// Every playing sound that is not fading yet starts to fade out.
+void FadeOutAllSounds(SoundBoard* board);
 void ApplyMainVolume(SoundBoard* board);
 void ApplyPage6Volume(SoundBoard* board);
 void DestroyBoard(SoundBoard* board);

@@ -1,6 +1,7 @@
 #include "board/control_buttons.h"
 
 #include "board/board.h"
+#include "board/board_keys.h"
 #include "board/control_pass.h"
 
 namespace {
@@ -31,7 +32,11 @@ void DrawCaption(const SoundBoard* board, const ButtonRect& rect, int captionWid
 
 void RunStopAllButton(SoundBoard* board) {
   if (PressedThisFrame(board, board->stopAllRect)) {
-    StopAllSounds(board);
+    if (ShiftHeld(board)) {
+      FadeOutAllSounds(board);
+    } else {
+      StopAllSounds(board);
+    }
     board->repeatArmed = 0;
   }
   DrawButton(board, board->stopAllRect, board->colourIdle, board->stopAllLabelWidth, "全て停止");

@@ -1,6 +1,7 @@
 #include "board/control_pass.h"
 
 #include "board/board.h"
+#include "board/board_keys.h"
 #include "board/control_buttons.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
@@ -27,13 +28,17 @@ void UpdatePointerState(SoundBoard* board) {
 
 void RunControlPass(SoundBoard* board) {
   UpdatePointerState(board);
+  UpdateKeyState(board);
   RunStopAllButton(board);
+  RunStopAllChord(board);
   if (board->playMode == 1 ? PressEdge(board) : ReleaseEdge(board)) {
     TriggerSlotUnderMouse(board);
   }
+  TriggerSlotsByKey(board);
   RunRepeatToggle(board);
   RunPlayModeToggle(board);
   RunPageButtons(board);
+  RunPageKeys(board);
   AssignSlotUnderMouse(board);
   PlaceDroppedFiles(board);
 

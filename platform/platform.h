@@ -37,8 +37,23 @@ int EndKit();
 
 // ---- input ---------------------------------------------------------------
 
-constexpr int kKeyEscape = 1;
-// 1 while the key is held (seen while the window has the keyboard focus).
+// Key codes name key positions (scan codes), not the letters a layout puts
+// on them: the key code of Q is that of the key right of Tab.
+constexpr int kKeyEscape = 0x01;
+constexpr int kKey1 = 0x02;  // to kKey5 = 0x06, the top row
+constexpr int kKeyBackspace = 0x0E;
+constexpr int kKeyQ = 0x10;  // Q W E R T: 0x10 to 0x14
+constexpr int kKeyLeftCtrl = 0x1D;
+constexpr int kKeyA = 0x1E;  // A S D F G: 0x1E to 0x22
+constexpr int kKeyLeftShift = 0x2A;
+constexpr int kKeyZ = 0x2C;  // Z X C V B: 0x2C to 0x30
+constexpr int kKeyRightShift = 0x36;
+constexpr int kKeyRightCtrl = 0x9D;
+constexpr int kKeyPageUp = 0xC9;
+constexpr int kKeyPageDown = 0xD1;
+// 1 while the key is held, or when it was pressed since the last
+// PumpMessages (a tap shorter than a frame still counts for that frame);
+// else 0. Keys are seen while the window has the keyboard focus.
 int IsKeyHeld(int keyCode);
 // Window pixels, not clamped: outside the window they run past the edges.
 int GetMousePosition(int* x, int* y);
@@ -98,7 +113,13 @@ int PrefetchSounds(const char* const* paths, int count);
 int StartSound(int sound, int playType, int fromStart);
 // 1 playing, 0 not playing, -1 invalid handle.
 int GetSoundState(int sound);
+// Stops the sound; GetSoundState reads 0 at once. The sound ends with a
+// ramp of a few milliseconds, never with a click.
 int StopSound(int sound);
+// Lets the playing sound fall to silence over the time given, in a straight
+// line, then stops it; GetSoundState reads 1 until then. 0 or less stops it
+// as StopSound does. A sound that is not playing is left unchanged.
+int FadeOutSound(int sound, int milliseconds);
 // level 0..255; attenuation 5000 * log10(level / 255) hundredths of a dB.
 int SetSoundVolume(int level, int sound);
 int DeleteSound(int sound);

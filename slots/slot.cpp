@@ -83,6 +83,7 @@ namespace {
 // by the file's place in the sound folder.
 void TakeSound(SoundSlot* slot, int sound, const char* chosenPath) {
   slot->soundHandle = sound;
+  slot->fading = 0;
   PlaceInSoundFolder(chosenPath, slot->filePath, slot->listName);
   RenderSlotName(slot);
   SetSoundVolume(PlatformLevel(theBoard->mainVolume), slot->soundHandle);

@@ -24,6 +24,7 @@ struct SoundSlot {
   // folder, byte for byte as the list had it. Kept while a listed sound
   // does not load, so that an unplugged drive does not wipe the list.
   char listName[kPathLength];
+  int fading;  // 1 from a fade-out until the sound is started or stopped again
 };
 
 // listName is a path inside the sound folder as the slot list holds it,

@@ -4,6 +4,7 @@
 
 #include "app/startup_directory.h"
 #include "board/board.h"
+#include "board/board_keys.h"
 #include "board/control_pass.h"
 #include "platform/platform.h"
 #include "slots/slot.h"
@@ -43,20 +44,40 @@ SoundSlot* FindSlotUnderMouse(SoundBoard* board) {
   return index != -1 ? board->slots[index] : nullptr;
 }
 
-void TriggerSlotUnderMouse(SoundBoard* board) {
-  SoundSlot* slot = FindSlotUnderMouse(board);
-  if (slot == nullptr) return;
+void TriggerSlot(SoundBoard* board, SoundSlot* slot) {
   if (GetSoundState(slot->soundHandle) != 0) {
     board->repeatArmed = 0;
     if (slot->soundHandle != -1 && GetSoundState(slot->soundHandle) == 1) {
-      StopSound(slot->soundHandle);
+      // With Shift held the sound fades out; a fading one stops at once.
+      if (ShiftHeld(board) && slot->fading == 0) {
+        FadeOutSound(slot->soundHandle, kFadeOutMilliseconds);
+        slot->fading = 1;
+      } else {
+        StopSound(slot->soundHandle);
+        slot->fading = 0;
+      }
     }
     return;
   }
   if (GetSoundState(slot->soundHandle) == 0) {
     StartSound(slot->soundHandle, board->repeatArmed == 1 ? kPlayLoop : kPlayOnce, 1);
+    slot->fading = 0;
   }
   board->repeatArmed = 0;
+}
+
+void TriggerSlotUnderMouse(SoundBoard* board) {
+  SoundSlot* slot = FindSlotUnderMouse(board);
+  if (slot != nullptr) TriggerSlot(board, slot);
+}
+
+void TriggerSlotsByKey(SoundBoard* board) {
+  const int first = board->pageIndex * kSlotsPerPage;
+  for (int i = 0; i < kSlotsPerPage; ++i) {
+    const bool edge = board->playMode == 1 ? KeyPressEdge(board, i) : KeyReleaseEdge(board, i);
+    SoundSlot* slot = board->slots[first + i];
+    if (edge && slot != nullptr) TriggerSlot(board, slot);
+  }
 }
 
 void AssignSlotUnderMouse(SoundBoard* board) {

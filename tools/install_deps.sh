@@ -12,8 +12,8 @@ run_packages=(
   fonts-ipafont-gothic sox libsox-fmt-mp3 libsox-fmt-base
 )
 test_packages=(
-  libgtest-dev clang-format xvfb xauth xdotool x11-utils imagemagick opus-tools
-  clang fonts-dejavu-core
+  libgtest-dev clang-format xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick
+  opus-tools clang fonts-dejavu-core
 )
 # clang's sanitizer and libFuzzer runtimes: a package of their own where the
 # distribution has one (Debian 12), part of clang's own packages elsewhere.

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <bitset>
 #include <string>
 
 #include "platform/platform.h"
@@ -14,6 +15,7 @@
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/input_guard.h"
 #include "platform/sdl/instance_lock.h"
+#include "platform/sdl/key_codes.h"
 #include "platform/sdl/sound_device.h"
 #include "platform/sdl/timing_trace.h"
 #include "resources/icon.h"
@@ -39,7 +41,7 @@ struct Kit {
   // Presses seen by the last event pump: a click or key tap shorter than a
   // frame still reads as held for that frame.
   int buttonsPressed = 0;
-  bool escapePressed = false;
+  std::bitset<SDL_NUM_SCANCODES> keysPressed;
   SDL_Window* window = nullptr;
   Uint64 lastFrame = 0;
   Uint64 framePeriod = 0;  // performance-counter ticks
@@ -287,7 +289,7 @@ int SetRunInBackground(int enabled) {
 int PumpMessages() {
   if (!kit.running || kit.closed) return -1;
   kit.buttonsPressed = 0;
-  kit.escapePressed = false;
+  kit.keysPressed.reset();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) kit.closed = true;
@@ -295,8 +297,8 @@ int PumpMessages() {
       if (event.button.button == SDL_BUTTON_LEFT) kit.buttonsPressed |= kMouseLeft;
       if (event.button.button == SDL_BUTTON_RIGHT) kit.buttonsPressed |= kMouseRight;
     }
-    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-      kit.escapePressed = true;
+    if (event.type == SDL_KEYDOWN && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+      kit.keysPressed.set(event.key.keysym.scancode);
     }
     if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
@@ -347,9 +349,10 @@ int EndKit() {
 }
 
 int IsKeyHeld(int keyCode) {
-  if (!kit.running || keyCode != kKeyEscape) return 0;
+  const SDL_Scancode key = ScancodeForKeyCode(keyCode);
+  if (!kit.running || key == SDL_SCANCODE_UNKNOWN) return 0;
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  return kit.escapePressed || (keys != nullptr && keys[SDL_SCANCODE_ESCAPE] != 0) ? 1 : 0;
+  return kit.keysPressed.test(key) || (keys != nullptr && keys[key] != 0) ? 1 : 0;
 }
 
 int GetMousePosition(int* x, int* y) {

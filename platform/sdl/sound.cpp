@@ -6,6 +6,9 @@
 #include <SDL2/SDL_mixer.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <mutex>
 
 #include "platform/platform.h"
@@ -112,6 +115,8 @@ void CloseSoundDevice() {
   {
     std::lock_guard<std::mutex> hold(system.mixer.lock);
     system.mixer.voices.clear();
+    system.mixer.tail_frames = 0;
+    std::fill(std::begin(system.mixer.tail), std::end(system.mixer.tail), 0.0f);
   }
   system.mixer.free_voices.clear();
   system.open = false;
@@ -183,6 +188,9 @@ int StartSound(int sound, int playType, int fromStart) {
     playing.stream = stream;
     playing.serial = serial;
     playing.report_start = tracing;
+    playing.fade_level = 1.0f;
+    playing.fade_frames = 0;
+    playing.fade_left = 0;
     playing.playing = true;
   }
   if (stream != nullptr) {
@@ -209,7 +217,7 @@ int StopSound(int sound) {
   SoundSystem& system = System();
   {
     std::lock_guard<std::mutex> hold(system.mixer.lock);
-    for (int voice : slot->voices) system.mixer.voices[voice].playing = false;
+    for (int voice : slot->voices) StopVoice(&system.mixer, &system.mixer.voices[voice]);
   }
   if (slot->sound.stream != nullptr) {
     for (int i = 0; i < slot->sound.stream->voice_count; ++i) {
@@ -217,6 +225,18 @@ int StopSound(int sound) {
     }
     WakeStreamer(&system.streamer);
   }
+  return 0;
+}
+
+int FadeOutSound(int sound, int milliseconds) {
+  SoundSlot* slot = Find(sound);
+  if (slot == nullptr) return -1;
+  if (milliseconds <= 0) return StopSound(sound);
+  SoundSystem& system = System();
+  const auto frames = static_cast<std::uint32_t>(
+      std::max<std::int64_t>(1, std::int64_t{milliseconds} * system.rate / 1000));
+  std::lock_guard<std::mutex> hold(system.mixer.lock);
+  for (int voice : slot->voices) FadeOutVoice(&system.mixer.voices[voice], frames);
   return 0;
 }
 

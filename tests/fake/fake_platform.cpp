@@ -240,6 +240,19 @@ int StopSound(int handle) {
   return 0;
 }
 
+// The fade itself is left to the test: the sound plays on until the test
+// ends it, as the real layer does when the fade has fallen to silence.
+int FadeOutSound(int handle, int milliseconds) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr) return -1;
+  if (milliseconds <= 0) return StopSound(handle);
+  if (sound->playing) {
+    ++sound->fades;
+    sound->fadeMilliseconds = milliseconds;
+  }
+  return 0;
+}
+
 int SetSoundVolume(int level, int handle) {
   FakeSound* sound = Sound(handle);
   if (sound == nullptr) return -1;

@@ -19,6 +19,8 @@ struct FakeSound {
   int level = 255;
   int starts = 0;
   int stops = 0;
+  int fades = 0;             // FadeOutSound calls while it played
+  int fadeMilliseconds = 0;  // of the last one
   int volumeCalls = 0;
 };
 

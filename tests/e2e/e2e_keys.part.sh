@@ -1,0 +1,181 @@
+# How sounds stop (no click; Shift fades them out) and the keyboard: the
+# slot keys, the page keys and the stop-all chord, seen and heard.
+board="$work/keys"
+# Slot 1 (key 1), 6 (Q), 7 (W), 11 (A) and 21 (1 on page 2) hold sounds.
+lines=("long tone.wav")
+for n in $(seq 2 21); do
+  case $n in
+    6 | 7) lines+=("chime.ogg") ;;
+    11 | 21) lines+=("beep.mp3") ;;
+    *) lines+=(no_sound) ;;
+  esac
+done
+make_board "$board" "${lines[@]}"
+start_board "$board"
+xdotool windowfocus --sync "$board_window" 2>/dev/null || true
+STOP_X=1100 STOP_Y=657
+
+# left_samples OFFSET : the left channel after OFFSET bytes, one a line.
+left_samples() {
+  tail -c +"$(($1 + 1))" "$audio_file" | od -An -v -td2 -w4 | awk '{ print $1 }'
+}
+
+# stop_shape OFFSET : "STEADY LARGEST RAMP_MS" of the left channel after
+# OFFSET: the largest step between samples of the same sign while the tone
+# plays steadily (its first half), the largest one anywhere, and the time
+# from its last sample at 90 % of its peak to the first of the silence.
+stop_shape() {
+  left_samples "$1" | awk '
+    { s[n++] = $1; a = $1 < 0 ? -$1 : $1; if (a > peak) peak = a; if ($1 != 0) last = n - 1 }
+    END {
+      for (i = 1; i <= last + 1; i++) {
+        if (s[i] * s[i - 1] < 0) continue
+        d = s[i] - s[i - 1]; if (d < 0) d = -d
+        if (d > all) all = d
+        if (i < last / 2 && d > steady) steady = d
+      }
+      for (i = last; i > 0; i--) { a = s[i] < 0 ? -s[i] : s[i]; if (a >= 0.9 * peak) break }
+      printf "%d %d %.2f\n", steady, all, (last + 1 - i) / 48
+    }'
+}
+
+# fade_seconds OFFSET : how long the left channel after OFFSET takes to fall
+# from its level to silence, read off the line through the 10 ms windows'
+# peaks where they cross 3/4 and 1/4 of the level; "none" when it never does.
+fade_seconds() {
+  left_samples "$1" | awk '
+    { a = $1 < 0 ? -$1 : $1; if (a > p) p = a
+      if (++k == 480) { w[n++] = p; if (p > top) top = p; p = 0; k = 0 } }
+    END {
+      for (i = 1; i < n; i++) {
+        if (!hi && w[i] < 0.75 * top) hi = i - 1 + (w[i - 1] - 0.75 * top) / (w[i - 1] - w[i])
+        if (!lo && w[i] < 0.25 * top) lo = i - 1 + (w[i - 1] - 0.25 * top) / (w[i - 1] - w[i])
+      }
+      if (!hi || !lo) { print "none"; exit }
+      printf "%.3f\n", 2 * (lo - hi) / 100
+    }'
+}
+
+# ---- a stop ramps the sound down instead of cutting it ---------------------
+before=$(audio_bytes)
+xdotool key 1
+sleep 0.6
+shot key_playing
+check "key 1 plays slot 1 (red)" pixel_is 150 150 "$RED"
+click_at 150 150
+sleep 0.3
+read -r steady largest ramp_ms < <(stop_shape "$before")
+check "the tone played (steps up to $steady)" test "$steady" -gt 50
+check "no step at the stop beyond the tone's own ($largest vs $steady)" \
+  test "$largest" -le $((steady + steady / 4 + 16))
+check "silent ${ramp_ms} ms after the tone's last full peak" \
+  awk -v t="$ramp_ms" 'BEGIN { exit !(t <= 9) }'
+
+# ---- Shift: a fade over two seconds ------------------------------------------
+xdotool key 1
+sleep 0.5
+from=$(audio_bytes)
+xdotool mousemove 150 150
+xdotool keydown shift
+sleep 0.05
+xdotool click 1
+sleep 0.05
+xdotool keyup shift
+sleep 1.2
+shot fading
+check "slot 1 red while it fades" pixel_is 150 150 "$RED"
+sleep 1.3
+shot faded
+check "slot 1 green once the fade is over" pixel_is 150 150 "$GREEN"
+seconds=$(fade_seconds "$from")
+check "Shift+click fades out over 2 s (${seconds} s)" near "$seconds" 2.0 0.0167
+peak=$(level_peak 0.2)
+check "silent after the fade (peak $peak)" near "$peak" 0 0.0005
+
+# A click on a fading slot stops it at once.
+xdotool key 1
+sleep 0.4
+xdotool keydown shift
+sleep 0.05
+xdotool key 1
+sleep 0.05
+xdotool keyup shift
+sleep 0.3
+shot key_fading
+check "Shift+1 fades slot 1: still red" pixel_is 150 150 "$RED"
+click_at 150 150
+shot fade_cut
+check "a click on the fading slot stops it at once" pixel_is 150 150 "$GREEN"
+sleep 0.1
+peak=$(level_peak 0.2)
+check "and it is silent (peak $peak)" near "$peak" 0 0.0005
+
+# ---- slot keys, page keys ----------------------------------------------------
+xdotool key w
+sleep 0.3
+shot key_w
+check "W plays slot 7, row 2 column 2" pixel_is 315 275 "$RED"
+check "slot 1 stays idle" pixel_is 150 150 "$GREEN"
+peak=$(level_peak 0.3)
+check "slot 7 heard (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }'
+xdotool key w
+sleep 0.2
+shot key_w_again
+check "W again stops it" pixel_is 315 275 "$GREEN"
+# Held down, the key repeats; the slot starts once and stays on.
+xdotool keydown w
+sleep 1.0
+xdotool keyup w
+sleep 0.2
+shot key_w_held
+check "holding W starts slot 7 once, no toggling" pixel_is 315 275 "$RED"
+xdotool key w
+
+xdotool key Next
+sleep 0.2
+shot page2
+check "Page Down shows page 2" pixel_is 150 150 "$GREEN"
+check "page 2 slot 22 empty" pixel_is 350 150 "$MAGENTA"
+xdotool key 1
+sleep 0.3
+shot page2_key1
+check "key 1 on page 2 plays slot 21" pixel_is 150 150 "$RED"
+
+# ---- the stop-all chord --------------------------------------------------------
+xdotool key BackSpace
+sleep 0.2
+shot backspace
+check "Backspace alone stops nothing" pixel_is 150 150 "$RED"
+xdotool key ctrl+BackSpace
+sleep 0.2
+shot chord
+check "Ctrl+Backspace stops all" pixel_is 150 150 "$GREEN"
+xdotool key Prior
+xdotool key 1
+sleep 0.4
+xdotool key ctrl+shift+BackSpace
+sleep 0.6
+shot chord_fade
+check "Page Up back on page 1; Ctrl+Shift+Backspace fades: still red" pixel_is 150 150 "$RED"
+sleep 1.8
+shot chord_faded
+check "and green when the fade ends" pixel_is 150 150 "$GREEN"
+
+# ---- another keyboard layout keeps the shape -----------------------------------
+# On a French keyboard the key right of Tab is A: it is still slot 6's key,
+# and Q (where A is on an English one) is slot 11's.
+if setxkbmap fr 2>/dev/null; then
+  sleep 0.3
+  xdotool key a
+  sleep 0.3
+  shot azerty
+  check "AZERTY: A, right of Tab, plays slot 6" pixel_is 115 275 "$RED"
+  check "AZERTY: slot 11 (the key Q is on) stays idle" pixel_is 115 448 "$GREEN"
+  xdotool key a
+  setxkbmap us
+else
+  fail "setxkbmap fr"
+fi
+
+stop_board
+check "ends with 0" test "$board_exit" = 0
