@@ -156,3 +156,21 @@ int GetOpenFileNameA(OPENFILENAMEA* record);
 // it, flushed to disk, then renamed over the old one. 0, or -1 with the old
 // file left as it was.
 int SaveFileWhole(const char* path, const char* data, unsigned size);
+
+// ---- folders -------------------------------------------------------------
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+// The attributes of the file or folder at path (FILE_ATTRIBUTE_DIRECTORY
+// for a folder), or INVALID_FILE_ATTRIBUTES when nothing is there.
+DWORD GetFileAttributesA(const char* path);
+// Makes one folder, private to the user (its parent must exist). Non-zero
+// on success; 0 when it cannot be made or is there already.
+int CreateDirectoryA(const char* path, void* securityAttributes);
+
+constexpr unsigned MAX_PATH = 260;
+constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
+// The user's folder for program data into path (MAX_PATH bytes): with
+// CSIDL_LOCAL_APPDATA, $XDG_DATA_HOME, else ~/.local/share. 0, or -1 when
+// there is no such folder to name (it need not exist yet).
+int SHGetFolderPathA(void* owner, int folder, void* token, DWORD flags, char* path);
