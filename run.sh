@@ -8,5 +8,4 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARBELLE_T
 cmake --build "$root/build" -j"$(nproc)" --target zarbelle make_demo_sounds >/dev/null
 folder=${1:-"$root/demo"}
 if [ "$#" -eq 0 ]; then bash "$root/tools/make_demo_board.sh" "$folder" "$root/build"; fi
-cd "$folder"
-exec "$root/build/zarbelle"
+exec "$root/build/zarbelle" -- "$folder"

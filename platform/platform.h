@@ -200,9 +200,6 @@ int SaveFileWhole(const char* path, const char* data, unsigned size);
 // failIfExists, a file already at newPath is never replaced. Non-zero on
 // success; 0 with nothing left behind.
 int CopyFileA(const char* existingPath, const char* newPath, int failIfExists);
-// Makes one folder. Non-zero on success; 0 when it cannot be made or
-// something of that name is already there.
-int CreateDirectoryA(const char* path, void* securityAttributes);
 // The absolute form of path with every link resolved, into buffer: its
 // length, or 0 when the path does not exist or does not fit.
 unsigned GetFullPathNameA(const char* path, unsigned bufferLength, char* buffer, char** filePart);
@@ -212,3 +209,21 @@ unsigned GetFullPathNameA(const char* path, unsigned bufferLength, char* buffer,
 // text in code page 932 (Shift_JIS, as Japanese Windows writes it) as UTF-8
 // into buffer: its length, or -1 when text is not valid CP932 or does not fit.
 int ConvertCp932ToUtf8(const char* text, char* buffer, unsigned bufferLength);
+
+// ---- folders -------------------------------------------------------------
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+// The attributes of the file or folder at path (FILE_ATTRIBUTE_DIRECTORY
+// for a folder), or INVALID_FILE_ATTRIBUTES when nothing is there.
+DWORD GetFileAttributesA(const char* path);
+// Makes one folder, private to the user (its parent must exist). Non-zero
+// on success; 0 when it cannot be made or is there already.
+int CreateDirectoryA(const char* path, void* securityAttributes);
+
+constexpr unsigned MAX_PATH = 260;
+constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
+// The user's folder for program data into path (MAX_PATH bytes): with
+// CSIDL_LOCAL_APPDATA, $XDG_DATA_HOME, else ~/.local/share. 0, or -1 when
+// there is no such folder to name (it need not exist yet).
+int SHGetFolderPathA(void* owner, int folder, void* token, DWORD flags, char* path);

@@ -8,12 +8,13 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config libx11-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev
-  libvorbis-dev libopusfile-dev libmpg123-dev
+  libvorbis-dev libopusfile-dev libmpg123-dev zlib1g-dev
   fonts-ipafont-gothic sox libsox-fmt-mp3 libsox-fmt-base
 )
 test_packages=(
   libgtest-dev clang-format xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick
   opus-tools clang fonts-dejavu-core
+  desktop-file-utils man-db groff-base dpkg-dev file binutils
 )
 # clang's sanitizer and libFuzzer runtimes: a package of their own where the
 # distribution has one (Debian 12), part of clang's own packages elsewhere.

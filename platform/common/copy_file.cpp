@@ -91,10 +91,6 @@ int CopyFileA(const char* existingPath, const char* newPath, int failIfExists) {
   return 1;
 }
 
-int CreateDirectoryA(const char* path, void*) {
-  return path != nullptr && mkdir(path, 0777) == 0 ? 1 : 0;
-}
-
 unsigned GetFullPathNameA(const char* path, unsigned bufferLength, char* buffer, char** filePart) {
   if (path == nullptr || buffer == nullptr || bufferLength == 0) return 0;
   char* full = realpath(path, nullptr);

@@ -333,10 +333,6 @@ int CopyFileA(const char* existingPath, const char* newPath, int failIfExists) {
   return 1;
 }
 
-int CreateDirectoryA(const char* path, void*) {
-  return mkdir(path, 0777) == 0 ? 1 : 0;
-}
-
 unsigned GetFullPathNameA(const char* path, unsigned bufferLength, char* buffer, char**) {
   char full[PATH_MAX];
   if (realpath(path, full) == nullptr || std::strlen(full) >= bufferLength) return 0;

@@ -1,6 +1,14 @@
 // The program's start and end on the fake platform.
 #include "app/app.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "app/board_folder.h"
+#include "app/startup_directory.h"
 #include "board_fixture.h"
 
 namespace {
@@ -48,6 +56,41 @@ TEST_F(Program, PlatformThatCannotStartTouchesNoFile) {
   EXPECT_FALSE(FileExists("se_list.txt"));
   EXPECT_TRUE(fake.fonts.empty());
   EXPECT_TRUE(fake.images.empty());
+}
+
+// Started with a folder, or from the desktop with the user's board, the
+// program keeps its files there and leaves the folder it was started in
+// alone, even when that holds another program's config.txt.
+TEST_F(Program, TheBoardFolderFromTheCommandLineKeepsTheFiles) {
+  const char* savedData = std::getenv("XDG_DATA_HOME");
+  const std::string data = savedData != nullptr ? savedData : "";
+  setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+  mkdir((folder_ + "/show").c_str(), 0755);
+  const std::pair<const char*, std::string> cases[] = {
+      {"show", folder_ + "/show"},
+      {"--user-board", folder_ + "/data/zarbelle/board"},
+  };
+  for (const auto& [argument, board] : cases) {
+    SCOPED_TRACE(argument);
+    ResetFake();
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    WriteFile("config.txt", "another program's settings\n");
+    fake.keysHeld.insert(kKeyEscape);
+    const char* argv[] = {"zarbelle", argument};
+    ASSERT_EQ(EnterBoardFolder(2, argv), kStartBoard);
+    EXPECT_EQ(RunZarbelle(), 0);
+    EXPECT_EQ(std::string(startupDirectory), board);
+    EXPECT_EQ(ReadFile("config.txt"), "another program's settings\n");
+    EXPECT_FALSE(FileExists("se_list.txt"));
+    EXPECT_EQ(ReadFile(board.substr(folder_.size() + 1) + "/config.txt"),
+              "50.000000\n50.000000\n1\n");
+    EXPECT_EQ(ReadFile(board.substr(folder_.size() + 1) + "/se_list.txt").size(), 120u * 9);
+  }
+  if (savedData != nullptr) {
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
 }
 
 }  // namespace
