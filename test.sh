@@ -9,8 +9,15 @@ bash "$root/tools/install_deps.sh" test
 bash "$root/tools/check_format.sh"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARBELLE_TESTS=ON >/dev/null
 cmake --build "$root/build" -j"$(nproc)"
-cd "$root/build"
-ctest --output-on-failure -j"$(nproc)"
+(cd "$root/build" && ctest --output-on-failure -j"$(nproc)")
+
+# The program linked with link-time optimisation, where the compiler sees
+# every translation unit at once: two different types of one name (a One
+# Definition Rule violation, undefined behaviour) fail the build.
+cmake -S "$root" -B "$root/build-lto" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARBELLE_TESTS=OFF \
+  -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON -DCMAKE_CXX_FLAGS="-Wodr" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wodr -Werror=odr" >/dev/null
+cmake --build "$root/build-lto" -j"$(nproc)" --target zarbelle
 
 # The same suite again, built with AddressSanitizer and UBSan: any report
 # fails the test it happens in. Leaks in our code count; those inside the

@@ -43,7 +43,7 @@ SoundSystem& System() {
 }
 
 // The slot of a live handle while the device is open, or null.
-SoundSlot* Find(int handle) {
+SoundEntry* Find(int handle) {
   SoundSystem& system = System();
   return system.open ? FindSound(&system.table, handle) : nullptr;
 }
@@ -163,7 +163,7 @@ int LoadSound(const char* path, int playbackBuffers) {
 // Every start begins at the first frame, whatever fromStart says.
 int StartSound(int sound, int playType, int fromStart) {
   (void)fromStart;
-  SoundSlot* slot = Find(sound);
+  SoundEntry* slot = Find(sound);
   if (slot == nullptr || (playType != kPlayOnce && playType != kPlayLoop)) return -1;
   SoundSystem& system = System();
   const std::size_t index = slot->next_voice;
@@ -201,7 +201,7 @@ int StartSound(int sound, int playType, int fromStart) {
 }
 
 int GetSoundState(int sound) {
-  SoundSlot* slot = Find(sound);
+  SoundEntry* slot = Find(sound);
   if (slot == nullptr) return -1;
   SoundMixer& mixer = System().mixer;
   std::lock_guard<std::mutex> hold(mixer.lock);
@@ -212,7 +212,7 @@ int GetSoundState(int sound) {
 }
 
 int StopSound(int sound) {
-  SoundSlot* slot = Find(sound);
+  SoundEntry* slot = Find(sound);
   if (slot == nullptr) return -1;
   SoundSystem& system = System();
   {
@@ -229,7 +229,7 @@ int StopSound(int sound) {
 }
 
 int FadeOutSound(int sound, int milliseconds) {
-  SoundSlot* slot = Find(sound);
+  SoundEntry* slot = Find(sound);
   if (slot == nullptr) return -1;
   if (milliseconds <= 0) return StopSound(sound);
   SoundSystem& system = System();
@@ -241,7 +241,7 @@ int FadeOutSound(int sound, int milliseconds) {
 }
 
 int SetSoundVolume(int level, int sound) {
-  SoundSlot* slot = Find(sound);
+  SoundEntry* slot = Find(sound);
   if (slot == nullptr) return -1;
   slot->gain = GainForLevel(level);
   SoundMixer& mixer = System().mixer;

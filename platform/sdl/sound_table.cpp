@@ -14,7 +14,7 @@ int MakeHandle(std::size_t slot, std::uint32_t generation) {
   return static_cast<int>((generation << kSlotBits) | slot);
 }
 
-void ReleaseSlot(SoundTable* table, SoundSlot* slot, SoundMixer* mixer, Streamer* streamer) {
+void ReleaseSlot(SoundTable* table, SoundEntry* slot, SoundMixer* mixer, Streamer* streamer) {
   // Stopping the voices first means the callback is done with the samples.
   for (int voice : slot->voices) ReleaseVoice(mixer, voice);
   table->held_bytes -= LoadedSoundBytes(slot->sound);
@@ -24,7 +24,7 @@ void ReleaseSlot(SoundTable* table, SoundSlot* slot, SoundMixer* mixer, Streamer
   }
   FreeLoadedSound(&slot->sound);
   std::uint32_t generation = (slot->generation + 1) & kGenerationMask;
-  *slot = SoundSlot{};
+  *slot = SoundEntry{};
   slot->generation = generation;
 }
 
@@ -34,7 +34,7 @@ int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSou
              int voice_count) {
   int count = std::clamp(voice_count, 1, kMaxVoicesPerSound);
   auto free_slot = std::find_if(table->slots.begin(), table->slots.end(),
-                                [](const SoundSlot& slot) { return !slot.used; });
+                                [](const SoundEntry& slot) { return !slot.used; });
   std::size_t index = static_cast<std::size_t>(free_slot - table->slots.begin());
   const bool full = free_slot == table->slots.end() && table->slots.size() >= kMaxSlots;
   if (full || (sound->stream != nullptr && !AddStreamVoices(sound->stream, count))) {
@@ -42,7 +42,7 @@ int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSou
     return -1;
   }
   if (free_slot == table->slots.end()) table->slots.emplace_back();
-  SoundSlot& slot = table->slots[index];
+  SoundEntry& slot = table->slots[index];
   slot.used = true;
   slot.sound = *sound;
   *sound = LoadedSound{};
@@ -52,23 +52,23 @@ int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSou
   return MakeHandle(index, slot.generation);
 }
 
-SoundSlot* FindSound(SoundTable* table, int handle) {
+SoundEntry* FindSound(SoundTable* table, int handle) {
   if (handle < 0) return nullptr;
   std::size_t index = static_cast<std::size_t>(handle) & (kMaxSlots - 1);
   std::uint32_t generation = static_cast<std::uint32_t>(handle) >> kSlotBits;
   if (index >= table->slots.size()) return nullptr;
-  SoundSlot& slot = table->slots[index];
+  SoundEntry& slot = table->slots[index];
   if (!slot.used || slot.generation != generation) return nullptr;
   return &slot;
 }
 
 void RemoveSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, int handle) {
-  SoundSlot* slot = FindSound(table, handle);
+  SoundEntry* slot = FindSound(table, handle);
   if (slot != nullptr) ReleaseSlot(table, slot, mixer, streamer);
 }
 
 void RemoveAllSounds(SoundTable* table, SoundMixer* mixer, Streamer* streamer) {
-  for (SoundSlot& slot : table->slots) {
+  for (SoundEntry& slot : table->slots) {
     if (slot.used) ReleaseSlot(table, &slot, mixer, streamer);
   }
 }

@@ -13,7 +13,7 @@
 
 constexpr int kMaxVoicesPerSound = 16;
 
-struct SoundSlot {
+struct SoundEntry {
   LoadedSound sound;
   std::vector<int> voices;  // the mixer's voices this sound plays on, in turn
   std::size_t next_voice = 0;
@@ -23,7 +23,7 @@ struct SoundSlot {
 };
 
 struct SoundTable {
-  std::vector<SoundSlot> slots;
+  std::vector<SoundEntry> slots;
   std::size_t held_bytes = 0;  // decoded sample bytes of every sound
 };
 
@@ -33,7 +33,7 @@ struct SoundTable {
 int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSound* sound,
              int voice_count);
 // The slot of a live handle, or null.
-SoundSlot* FindSound(SoundTable* table, int handle);
+SoundEntry* FindSound(SoundTable* table, int handle);
 // Stops the sound's voices, frees them and its samples, and ends the handle.
 void RemoveSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, int handle);
 void RemoveAllSounds(SoundTable* table, SoundMixer* mixer, Streamer* streamer);
