@@ -158,7 +158,6 @@ void RasteriseImage(Image& img, const Op& op) {
       if (srcA == 0) continue;
       // Premultiplied source over the target: no dark fringe at soft edges.
       const int inverse = 255 - srcA;
-      const int scale = composite ? op.alpha : 255 * op.alpha / 255;
       std::uint32_t out =
           img.withAlpha ? static_cast<std::uint32_t>(srcA + ((d >> 24) * inverse + 127) / 255) << 24
                         : 0xFF000000u;
@@ -166,7 +165,9 @@ void RasteriseImage(Image& img, const Op& op) {
         int sc = static_cast<int>((s >> shift) & 255);
         if (!composite && src.withAlpha && (s >> 24) != 0)
           sc = sc * 255 / static_cast<int>(s >> 24);
-        sc = composite ? (sc * scale + 127) / 255 : (sc * srcA + 127) / 255;
+        // A premultiplied source is scaled by the opacity alone; a straight
+        // one by its own alpha too.
+        sc = composite ? (sc * op.alpha + 127) / 255 : (sc * srcA + 127) / 255;
         const int dc = static_cast<int>((d >> shift) & 255);
         out |= static_cast<std::uint32_t>(std::min(255, sc + (dc * inverse + 127) / 255)) << shift;
       }
