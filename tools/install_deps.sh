@@ -13,7 +13,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev clang-format xvfb xauth xdotool x11-utils imagemagick opus-tools
-  clang fonts-dejavu-core
+  clang fonts-dejavu-core openbox strace
 )
 # clang's sanitizer and libFuzzer runtimes: a package of their own where the
 # distribution has one (Debian 12), part of clang's own packages elsewhere.

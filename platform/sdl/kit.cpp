@@ -13,6 +13,7 @@
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/input_guard.h"
 #include "platform/sdl/instance_lock.h"
+#include "platform/sdl/pointer_grab.h"
 #include "platform/sdl/sound_device.h"
 #include "platform/sdl/timing_trace.h"
 #include "resources/icon.h"
@@ -336,6 +337,7 @@ int EndKit() {
   CloseSoundDevice();
   FontsStop();
   CanvasStop();
+  ResumePointerCapture();
   DestroyWindow();
   SDL_Quit();
   ReleaseInstanceLock();
@@ -378,12 +380,17 @@ int GetMouseButtons() {
   if (kit.ignoreButtons) {
     if (buttons != 0) return 0;
     kit.ignoreButtons = false;
+    ResumePointerCapture();
   }
   return buttons;
 }
 
+void ReleasePointerForModal() {
+  LetGoOfPointer(kit.window);
+}
+
 void IgnoreMouseButtonsUntilReleased() {
-  SDL_PumpEvents();
+  SettleHeldButtons(kit.window);
   SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
   kit.buttonsPressed = 0;
   kit.ignoreButtons = true;
