@@ -66,7 +66,10 @@ folder_state() { (cd "$board" && find . -printf '%p %s %T@\n' | sort); }
 # file operation traced; its exit code in second_exit, what it said in
 # $work/NAME.err, its file operations in $work/NAME.trace.
 second_copy() {
+  # LeakSanitizer cannot run under strace: a sanitizer build checks leaks
+  # in the other runs.
   (cd "$board" && XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" SDL_AUDIODRIVER=disk \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     SDL_DISKAUDIOFILE="$work/second.raw" timeout 20 strace -f -qq -o "$work/$1.trace" \
     -e trace=open,openat,openat2,creat,truncate,unlink,unlinkat,rename,renameat,renameat2,mkdir,mkdirat,chdir \
     "$zarbelle" 2>"$work/$1.err")
