@@ -16,17 +16,33 @@ start_display() {
   export DISPLAY
 }
 
-# start_window_manager FOLDER : openbox on $DISPLAY, its settings in
-# FOLDER; returns once it manages the screen (false if it never does).
-# Sets wm_pid.
+# start_window_manager FOLDER : openbox on the display start_display FOLDER
+# started, its settings in FOLDER; returns once it manages the screen
+# (false, saying why, if it never does). Sets wm_pid.
 start_window_manager() {
+  local fifo="$1/displayfd"
+  # A slow Xvfb may name its display only after start_display stopped
+  # waiting for it.
+  for _ in $(seq 400); do
+    [ -s "$fifo" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$fifo" ]; then
+    echo "  Xvfb named no display" >&2
+    return 1
+  fi
+  DISPLAY=":$(head -n1 "$fifo")"
+  export DISPLAY
   mkdir -p "$1/wm"
   HOME="$1/wm" XDG_CONFIG_HOME="$1/wm" openbox --sm-disable >"$1/wm/log" 2>&1 &
   wm_pid=$!
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.05
   done
+  echo "  openbox did not take the screen $DISPLAY:" >&2
+  sed 's/^/  openbox: /' "$1/wm/log" >&2
   return 1
 }
 
