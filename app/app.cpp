@@ -45,7 +45,9 @@ int RunZarbelle() {
   ConfigurePlatform();
   // The listed sounds start decoding in the background before the window
   // is made; the slots load them in their order once the board is built.
-  PrefetchBoardSounds();
+  // Opening the sound device comes first: it is refused to a second copy,
+  // which then ends at InitKit without having read the slot list.
+  if (PrefetchSounds(nullptr, 0) == 0) PrefetchBoardSounds();
   if (InitKit() == -1) return -1;
   SetRunInBackground(1);
 

@@ -108,7 +108,9 @@ int LoadSound(const char* path, int playbackBuffers);
 // sooner, each with what it would have given alone. What no LoadSound took
 // by the next PresentFrame is dropped; asking again for the same paths
 // while they are pending changes nothing. May come before InitKit: the
-// sound device is then opened at once. 0, or -1 without a sound device.
+// sound device is then opened at once. With no paths (nullptr, 0) it only
+// opens the device. 0, or -1 without a sound device or when another copy of
+// the program runs (InitKit will refuse to start).
 int PrefetchSounds(const char* const* paths, int count);
 int StartSound(int sound, int playType, int fromStart);
 // 1 playing, 0 not playing, -1 invalid handle.

@@ -13,7 +13,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev clang-format xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick
-  opus-tools clang fonts-dejavu-core
+  opus-tools clang fonts-dejavu-core openbox strace
   desktop-file-utils man-db groff-base dpkg-dev file binutils
 )
 # clang's sanitizer and libFuzzer runtimes: a package of their own where the

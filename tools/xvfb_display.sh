@@ -1,11 +1,12 @@
 # A virtual X display of its own for the scripts that run the board unseen
 # (end-to-end tests, benchmarks). Sourced.
 
-# start_display FOLDER : Xvfb at 1280x720 on a free display number, which
-# it writes to FOLDER/displayfd; exports DISPLAY. Sets xvfb_pid.
+# start_display FOLDER [WIDTHxHEIGHT] : Xvfb (1280x720 unless asked) on a
+# free display number, which it writes to FOLDER/displayfd; exports
+# DISPLAY. Sets xvfb_pid.
 start_display() {
   local fifo="$1/displayfd"
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${2:-1280x720}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 200); do
     [ -s "$fifo" ] && break
@@ -13,6 +14,43 @@ start_display() {
   done
   DISPLAY=":$(head -n1 "$fifo")"
   export DISPLAY
+}
+
+# start_window_manager FOLDER : openbox on the display start_display FOLDER
+# started, its settings in FOLDER; returns once it manages the screen
+# (false, saying why, if it never does). Sets wm_pid.
+start_window_manager() {
+  local fifo="$1/displayfd"
+  # A slow Xvfb may name its display only after start_display stopped
+  # waiting for it.
+  for _ in $(seq 400); do
+    [ -s "$fifo" ] && break
+    sleep 0.05
+  done
+  if [ ! -s "$fifo" ]; then
+    echo "  Xvfb named no display" >&2
+    return 1
+  fi
+  DISPLAY=":$(head -n1 "$fifo")"
+  export DISPLAY
+  mkdir -p "$1/wm"
+  HOME="$1/wm" XDG_CONFIG_HOME="$1/wm" openbox --sm-disable >"$1/wm/log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 400); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "  openbox did not take the screen $DISPLAY:" >&2
+  sed 's/^/  openbox: /' "$1/wm/log" >&2
+  return 1
+}
+
+stop_window_manager() {
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "${wm_pid:-}" ] && wait "$wm_pid" 2>/dev/null
+  wm_pid=""
+  return 0
 }
 
 stop_display() {

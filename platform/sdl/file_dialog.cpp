@@ -133,7 +133,14 @@ bool RunUntilChosen(GtkDialog* dialog, DWORD flags, std::string* chosen) {
 }  // namespace
 
 int GetOpenFileNameA(OPENFILENAMEA* record) {
-  if (record == nullptr || !EnsureGtk()) return 0;
+  if (record == nullptr) return 0;
+  // Let go of the pointer first: GTK's first start takes a while, and a
+  // release meanwhile is best seen by the board.
+  ReleasePointerForModal();
+  if (!EnsureGtk()) {
+    IgnoreMouseButtonsUntilReleased();
+    return 0;
+  }
 
   const char* title =
       record->lpstrTitle != nullptr && record->lpstrTitle[0] != '\0' ? record->lpstrTitle : "Open";

@@ -4,12 +4,15 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
 int lockFd = -1;
+std::string lastPath;        // the lock file last taken or tried
+bool heldElsewhere = false;  // the last try found another process holding it
 
 std::string LockPath(const char* name) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -21,6 +24,7 @@ std::string LockPath(const char* name) {
 
 bool TakeInstanceLock(const char* name) {
   if (lockFd >= 0) return true;
+  heldElsewhere = false;
   std::string path = LockPath(name);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
@@ -30,12 +34,22 @@ bool TakeInstanceLock(const char* name) {
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   }
   if (fd < 0) return false;
+  lastPath = path;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    heldElsewhere = errno == EWOULDBLOCK;
     close(fd);
     return false;
   }
   lockFd = fd;
   return true;
+}
+
+bool InstanceLockHeldElsewhere() {
+  return lockFd < 0 && heldElsewhere;
+}
+
+std::string InstanceLockPath() {
+  return lastPath;
 }
 
 bool HoldsInstanceLock() {

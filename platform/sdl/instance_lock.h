@@ -2,6 +2,8 @@
 // by the system when the process ends, however it ends.
 #pragma once
 
+#include <string>
+
 // The lock's name: zarbelle.lock in the runtime folder.
 inline constexpr const char* kInstanceLockName = "zarbelle";
 
@@ -9,4 +11,9 @@ inline constexpr const char* kInstanceLockName = "zarbelle";
 // holds it already.
 bool TakeInstanceLock(const char* name);
 bool HoldsInstanceLock();
+// True when the last TakeInstanceLock failed because another process holds
+// the lock (not because no lock file could be made).
+bool InstanceLockHeldElsewhere();
+// The lock file last taken or tried; empty before any try.
+std::string InstanceLockPath();
 void ReleaseInstanceLock();

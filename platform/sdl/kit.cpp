@@ -15,7 +15,9 @@
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/input_guard.h"
 #include "platform/sdl/instance_lock.h"
+#include "platform/sdl/instance_socket.h"
 #include "platform/sdl/key_codes.h"
+#include "platform/sdl/pointer_grab.h"
 #include "platform/sdl/sound_device.h"
 #include "platform/sdl/timing_trace.h"
 #include "resources/icon.h"
@@ -127,6 +129,7 @@ int AbandonStart() {
   DestroyWindow();
   CloseSoundDevice();
   SDL_Quit();
+  CloseInstanceSocket();
   ReleaseInstanceLock();
   return -1;
 }
@@ -204,6 +207,13 @@ void PaceFrame() {
   kit.lastFrame = (kit.lastFrame != 0 && now < target + kit.framePeriod) ? target : now;
 }
 
+// Asked for by a second copy: the window comes back if minimised and to the
+// front with the keyboard focus.
+void ShowInFront() {
+  if ((SDL_GetWindowFlags(kit.window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(kit.window);
+  SDL_RaiseWindow(kit.window);
+}
+
 }  // namespace
 
 int SetLogOutput(int enabled) {
@@ -249,7 +259,11 @@ int ChangeWindowMode(int windowed) {
 
 int InitKit() {
   if (kit.running) return -1;
-  if (!TakeInstanceLock(kInstanceLockName)) return -1;
+  if (!TakeInstanceLock(kInstanceLockName)) {
+    // A second copy: the running one shows its window instead.
+    if (InstanceLockHeldElsewhere()) AskRunningCopyToShow();
+    return -1;
+  }
   SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");  // window class as well as the sound device
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -271,6 +285,7 @@ int InitKit() {
   CanvasStart(config.width, config.height);
   CanvasSetBackground(config.background);
   OpenSoundDevice();
+  OpenInstanceSocket();
   kit.framePeriod = RefreshPeriod(kit.window);
   kit.lastFrame = 0;
   kit.closed = false;
@@ -315,6 +330,7 @@ int PumpMessages() {
       }
     }
   }
+  if (InstanceSocketAskedToShow()) ShowInFront();
   return kit.closed ? -1 : 0;
 }
 
@@ -341,8 +357,10 @@ int EndKit() {
   CloseSoundDevice();
   FontsStop();
   CanvasStop();
+  ResumePointerCapture();
   DestroyWindow();
   SDL_Quit();
+  CloseInstanceSocket();
   ReleaseInstanceLock();
   kit = Kit{};
   return 0;
@@ -384,12 +402,17 @@ int GetMouseButtons() {
   if (kit.ignoreButtons) {
     if (buttons != 0) return 0;
     kit.ignoreButtons = false;
+    ResumePointerCapture();
   }
   return buttons;
 }
 
+void ReleasePointerForModal() {
+  LetGoOfPointer(kit.window);
+}
+
 void IgnoreMouseButtonsUntilReleased() {
-  SDL_PumpEvents();
+  SettleHeldButtons(kit.window);
   SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
   kit.buttonsPressed = 0;
   kit.ignoreButtons = true;

@@ -132,7 +132,7 @@ std::size_t HeldSoundBytes() {
 
 int PrefetchSounds(const char* const* paths, int count) {
   SoundSystem& system = System();
-  if (paths == nullptr || count < 0) return -1;
+  if (count < 0 || (paths == nullptr && count > 0)) return -1;
   // Before InitKit the device is opened here, so that decoding runs while
   // the window and the fonts are made. The one-copy lock InitKit takes is
   // taken first: a second copy, which InitKit refuses, decodes nothing.
@@ -144,7 +144,7 @@ int PrefetchSounds(const char* const* paths, int count) {
       return -1;
     }
   }
-  StartPrefetch(&system.prefetcher, paths, count, system.rate);
+  if (count > 0) StartPrefetch(&system.prefetcher, paths, count, system.rate);
   return 0;
 }
 

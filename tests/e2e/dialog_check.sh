@@ -145,8 +145,9 @@ xdotool type --delay 20 "$board/se/gone.wav"
 xdotool key Return
 xdotool key ctrl+l ctrl+a
 xdotool type --delay 20 "$board/se/snare.mp3"
-xdotool key Return
-read_answer 30 || fail "$step: no answer"
+# A Return right after the typing is now and then lost while the chooser
+# is still busy with the typed folder; it is pressed again until answered.
+confirm_listed
 expect_dialog_gone
 expect rc 1
 expect file "$board/se/snare.mp3"

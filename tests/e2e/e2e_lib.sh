@@ -31,6 +31,22 @@ make_board() {
   for line in "$@"; do printf '%s\n' "$line" >>"$folder/se_list.txt"; done
 }
 
+# Where the board's client area starts on the screen: at 0,0 without a
+# window manager. A script that runs one sets board_placed=1, and the place
+# is read from the window once it appears.
+board_x=0
+board_y=0
+
+# window_place ID : "X Y WIDTH HEIGHT" of a window's client area on the
+# screen (xwininfo: xdotool's position is off under a reparenting window
+# manager).
+window_place() {
+  xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+    /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF}
+    END {print x, y, w, h}'
+}
+
 # start_board FOLDER : runs the program there, with disk audio to FOLDER.raw.
 start_board() {
   board_folder=$1
@@ -57,7 +73,25 @@ await_board() {
     describe_board
     return 1
   fi
+  if [ -n "${board_placed:-}" ]; then
+    read -r board_x board_y _ _ <<<"$(settled_place "$board_window")"
+  fi
   wait_first_frame
+}
+
+# settled_place ID : window_place once the window is on the screen and the
+# window manager has stopped moving it.
+settled_place() {
+  local place last=""
+  for _ in $(seq 100); do
+    place=$(window_place "$1")
+    if xwininfo -id "$1" 2>/dev/null | grep -q IsViewable && [ "$place" = "$last" ]; then
+      break
+    fi
+    last=$place
+    sleep 0.1
+  done
+  echo "$place"
 }
 
 # The window shows its white background at once and the board once its
@@ -67,7 +101,7 @@ wait_first_frame() {
   local colour
   for _ in $(seq 150); do
     shot first_frame
-    colour=$(pixel 150 150)
+    colour=$(pixel $((board_x + 150)) $((board_y + 150)))
     [ "$colour" != '#FFFFFF' ] && [ "$colour" != '#000000' ] && { sleep 0.2; return 0; }
     sleep 0.1
   done

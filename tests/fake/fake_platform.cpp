@@ -202,6 +202,11 @@ int DrawFormattedText(int x, int y, Colour colour, int font, const char* format,
 }
 
 int PrefetchSounds(const char* const* paths, int count) {
+  if (count == 0) {
+    // Only the device opened, as before InitKit.
+    ++fake.deviceOpensAsked;
+    return fake.deviceOpenResult;
+  }
   std::vector<std::string> asked;
   for (int i = 0; i < count; ++i) asked.push_back(paths[i]);
   fake.prefetches.push_back(asked);

@@ -61,6 +61,7 @@ struct FakePlatform {
   int buttons = 0;
   std::set<int> keysHeld;
   int initResult = 0;
+  int deviceOpenResult = 0;  // PrefetchSounds with no paths: -1 as for a second copy
   int pumpResult = 0;
   std::set<std::string> loadablePaths;
   std::optional<std::string> dialogAnswer;  // nullopt: the user cancels
@@ -76,6 +77,7 @@ struct FakePlatform {
   std::vector<std::string> directoryChanges;
   std::vector<std::vector<std::string>> prefetches;  // the paths of each PrefetchSounds
   int prefetchesBeforeKit = 0;  // of those, asked while the kit was not running
+  int deviceOpensAsked = 0;     // PrefetchSounds with no paths
   int drawTarget = kBackBuffer;
   int blendAlpha = 255;
   int presents = 0;

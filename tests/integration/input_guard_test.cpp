@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "kit_fixture.h"
 
 namespace {
@@ -36,6 +38,26 @@ TEST_F(Input, ButtonsAfterADialogAreIgnoredUntilAllAreUp) {
   PushPress(SDL_BUTTON_LEFT);
   ASSERT_EQ(PumpMessages(), 0);
   EXPECT_EQ(GetMouseButtons(), kMouseLeft) << "a new click counts again";
+}
+
+// SDL would capture the pointer again from a button it still reads held
+// after the dialog; it is kept from capturing until every button is up.
+TEST_F(Input, NoPointerCaptureFromTheDialogUntilTheButtonsAreUp) {
+  const auto capturing = [] {
+    const char* hint = SDL_GetHint(SDL_HINT_MOUSE_AUTO_CAPTURE);
+    return hint == nullptr || std::strcmp(hint, "0") != 0;
+  };
+  ASSERT_TRUE(capturing()) << "SDL's own setting while the board runs";
+  ReleasePointerForModal();
+  EXPECT_FALSE(capturing()) << "while the dialog is open";
+  IgnoreMouseButtonsUntilReleased();
+  PushPress(SDL_BUTTON_RIGHT);
+  ASSERT_EQ(PumpMessages(), 0);
+  EXPECT_EQ(GetMouseButtons(), 0);
+  EXPECT_FALSE(capturing()) << "not while a button still reads held";
+  ASSERT_EQ(PumpMessages(), 0);
+  EXPECT_EQ(GetMouseButtons(), 0);
+  EXPECT_TRUE(capturing()) << "again once every button is up";
 }
 
 TEST_F(Input, CloseRequestEndsThePump) {

@@ -49,6 +49,21 @@ TEST_F(Program, ListedSoundsAreAskedForBeforeTheKitStarts) {
   EXPECT_EQ(ReadFile("se_list.txt").substr(0, 15), "a.wav\nno_sound\n");
 }
 
+// A second copy is refused the sound device before the list would be read
+// for decoding, and then the kit: it ends without using the list.
+TEST_F(Program, SecondCopyEndsWithoutUsingTheSlotList) {
+  WriteFile("se_list.txt", "a.wav\n");
+  Loadable("a.wav");
+  fake.deviceOpenResult = -1;
+  fake.initResult = -1;
+  EXPECT_EQ(RunZarbelle(), -1);
+  EXPECT_EQ(fake.deviceOpensAsked, 1);
+  EXPECT_TRUE(fake.prefetches.empty()) << "no sound of the list asked for";
+  EXPECT_EQ(ReadFile("se_list.txt"), "a.wav\n");
+  EXPECT_FALSE(FileExists("config.txt"));
+  EXPECT_TRUE(fake.sounds.empty());
+}
+
 TEST_F(Program, PlatformThatCannotStartTouchesNoFile) {
   fake.initResult = -1;
   EXPECT_EQ(RunZarbelle(), -1);
