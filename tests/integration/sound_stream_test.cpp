@@ -122,10 +122,7 @@ std::vector<std::int16_t> Drain(StreamedSound* sound, StreamVoice* voice, std::u
   return taken;
 }
 
-class SoundStreamDecodeTest : public testing::TestWithParam<LongFile> {
- protected:
-  void SetUp() override { StartMp3Decoding(); }
-};
+class SoundStreamDecodeTest : public testing::TestWithParam<LongFile> {};
 
 TEST_P(SoundStreamDecodeTest, HeadAndRingGiveTheFramesOfAWholeDecode) {
   const std::string path = PathOf(GetParam());
@@ -165,7 +162,6 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundStreamDecodeTest,
                          });
 
 TEST(SoundStreamTest, ShortFilesStayWholeAndTheContentCheckStillDecides) {
-  StartMp3Decoding();
   for (const char* name : {"tone_vorbis.ogg", "tone.opus", "tone_id3.mp3", "sine_1k.wav"}) {
     SCOPED_TRACE(name);
     LoadedSound sound;

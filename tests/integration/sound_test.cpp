@@ -1,7 +1,7 @@
-// The sound layer over SDL_mixer, heard through SDL's disk audio driver.
+// The sound layer, heard through SDL's disk audio driver.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,9 +39,9 @@ class SoundTest : public SoundDeviceTest {
 struct FileCase {
   const char* name;
   bool plays;
-  // Refused here although SDL_mixer alone would decode it: proof that the
-  // content check, not the decoder, turns it away.
-  bool mixer_alone_decodes;
+  // Refused here although the decoding library alone would read it: proof
+  // that the content check, not the decoder, turns it away.
+  bool library_alone_decodes;
 };
 
 const FileCase kFileCases[] = {
@@ -56,8 +56,8 @@ const FileCase kFileCases[] = {
     {"tone_id3.mp3", true, false},
     {"bell", true, false},            // WAV with no extension
     {"wave_named.mp3", true, false},  // WAV under an MP3 name
-    {"tiny.s3m", false, true},        // a tracker module
-    {"tiny.mid", false, true},
+    {"tiny.s3m", false, false},       // a tracker module
+    {"tiny.mid", false, false},
     {"tone.flac", false, true},
     {"tone.aiff", false, true},
     {"tiny.mod", false, false},
@@ -81,10 +81,12 @@ TEST_P(SoundFileTest, LoadsByContentAndPlaysToTheEnd) {
   if (std::string(file.name) == "unreadable.wav" && geteuid() == 0) {
     GTEST_SKIP() << "root reads every file";
   }
-  if (file.mixer_alone_decodes) {
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    ASSERT_NE(chunk, nullptr) << Mix_GetError();
-    Mix_FreeChunk(chunk);
+  if (file.library_alone_decodes) {
+    SF_INFO info = {};
+    SNDFILE* alone = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(alone, nullptr) << sf_strerror(nullptr);
+    EXPECT_GT(info.frames, 0);
+    sf_close(alone);
   }
   int sound = LoadSound(path.c_str(), kBuffers);
   if (!file.plays) {
@@ -357,7 +359,7 @@ TEST_F(SoundTest, DeviceIsSixteenBitStereoNamedAfterTheProgram) {
   int frequency = 0;
   Uint16 format = 0;
   int channels = 0;
-  ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+  ASSERT_TRUE(QuerySoundDevice(&frequency, &format, &channels));
   EXPECT_EQ(frequency, 48000);
   EXPECT_EQ(format, AUDIO_S16SYS);
   EXPECT_EQ(channels, 2);
@@ -370,6 +372,10 @@ TEST(SoundWithoutDeviceTest, EveryOperationFails) {
   setenv("SDL_AUDIODRIVER", "zarbelle_no_such_driver", 1);
   EXPECT_FALSE(OpenSoundDevice());
   RestoreAudioEnvironment(saved);
+  int rate = 0;
+  std::uint16_t format = 0;
+  int channels = 0;
+  EXPECT_FALSE(QuerySoundDevice(&rate, &format, &channels));
 
   EXPECT_EQ(LoadSound(FixturePath("tone_pcm16.wav").c_str(), kBuffers), -1);
   for (int handle : {-1, 0, 1}) {
