@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kMaxOutputRate = 1 << 21;
 // Output frames asked of the resampler at a time.
-constexpr int kResampleFrames = 1024;
+constexpr int kResampleFrames = 4096;
 // Taken input kept before the buffer is moved down in one go.
 constexpr std::size_t kCompactAfter = 16384;
 

@@ -157,11 +157,6 @@ int ReadSoundSource(SoundSource* source, float* out, int frames) {
   return got > 0 ? static_cast<int>(got) : 0;
 }
 
-bool SeekSoundSource(SoundSource* source, std::int64_t frame) {
-  if (source->file == nullptr || frame < 0) return false;
-  return sf_seek(static_cast<SNDFILE*>(source->file), frame, SEEK_SET) == frame;
-}
-
 void CloseSoundSource(SoundSource* source) {
   if (source->file != nullptr) sf_close(static_cast<SNDFILE*>(source->file));
   *source = SoundSource{};

@@ -33,6 +33,4 @@ bool OpenSoundSource(int fd, std::int64_t file_size, SoundFormat format, SoundSo
 // Up to frames frames of spec.channels floats (full scale at 1.0) into out;
 // fewer only at the end, 0 past it or on a read or decode error.
 int ReadSoundSource(SoundSource* source, float* out, int frames);
-// Back to frame (at spec.rate); false when the file cannot go there.
-bool SeekSoundSource(SoundSource* source, std::int64_t frame);
 void CloseSoundSource(SoundSource* source);

@@ -64,8 +64,8 @@ double SignalToDifference(const std::int16_t* a, const std::int16_t* b, std::siz
 
 struct LongCase {
   const char* name;
-  // IMA-ADPCM decodes to one set of samples. MS-ADPCM decoders round the
-  // predictor differently and drift apart by a few steps within a block.
+  // IMA-ADPCM decodes to one set of samples. MS-ADPCM decoders differ in
+  // their arithmetic and come out a few steps apart.
   bool exact;
 };
 

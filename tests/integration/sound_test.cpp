@@ -54,6 +54,8 @@ const FileCase kFileCases[] = {
     {"tone.opus", true, false},
     {"tone_plain.mp3", true, false},
     {"tone_id3.mp3", true, false},
+    {"tone_5_1.wav", true, false},  // six channels folded to stereo
+    {"tone_5_1.ogg", true, false},
     {"bell", true, false},            // WAV with no extension
     {"wave_named.mp3", true, false},  // WAV under an MP3 name
     {"tiny.s3m", false, false},       // a tracker module
@@ -130,6 +132,28 @@ TEST_F(SoundTest, RelativePathsStartAtTheCurrentDirectoryOfTheCall) {
 
   ASSERT_EQ(chdir(saved), 0);
   std::free(saved);
+}
+
+// A speaker on one side is heard on that side alone, at its share of the
+// side (back right: one of 1 + 0.707 + 1 in 5.1).
+TEST_F(SoundTest, MoreThanTwoChannelsFoldToTheirSides) {
+  int sound = LoadSound(FixturePath("tone_back_right.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  PlayOnceToEnd(sound);
+
+  std::vector<std::int16_t> out = EndSession();
+  std::vector<std::int16_t> left;
+  std::vector<std::int16_t> right;
+  for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+    left.push_back(out[i]);
+    right.push_back(out[i + 1]);
+  }
+  EXPECT_EQ(FindLoudSpan(left, 0).end, 0u) << "nothing on the left";
+  SampleSpan heard = FindLoudSpan(right, kLoud / 4);
+  ASSERT_GT(heard.end, 0u);
+  EXPECT_NEAR(static_cast<double>(heard.end - heard.begin), kToneFrames, 480);
+  EXPECT_NEAR(DecibelsBetween(Rms(&right[heard.begin], &right[0] + heard.end), kToneRms),
+              20.0 * std::log10(1.0 / 2.7071068), 0.2);
 }
 
 // ---- levels ----------------------------------------------------------------
