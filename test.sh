@@ -34,5 +34,6 @@ cmake --build "$root/build-asan" -j"$(nproc)"
 # fails. bench/fuzz_long.sh runs them for longer.
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZARBELLE_FUZZ=ON -DZARBELLE_TESTS=OFF >/dev/null
-cmake --build "$root/build-fuzz" -j"$(nproc)" --target settings_fuzz slot_list_fuzz sound_format_fuzz
+cmake --build "$root/build-fuzz" -j"$(nproc)" --target settings_fuzz slot_list_fuzz sound_format_fuzz \
+  sound_decode_fuzz
 bash "$root/fuzz/run_fuzz.sh" "$root/build-fuzz" 10 "$root/build/fixtures"

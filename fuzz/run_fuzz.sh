@@ -4,8 +4,9 @@
 # BUILD_DIR is configured with clang and -DZARBELLE_FUZZ=ON. Inputs that
 # reach new code collect in BUILD_DIR/fuzz-corpus/<target> (kept between
 # runs), findings in BUILD_DIR/fuzz-findings, each run's log in
-# BUILD_DIR/fuzz-<target>.log. The sound content check starts from the first
-# 4 KiB of every fixture, the board files from fuzz/seeds.
+# BUILD_DIR/fuzz-<target>.log. The sound content check and the decoding path
+# start from the first 4 KiB of every fixture, the board files from
+# fuzz/seeds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
@@ -18,15 +19,24 @@ for file in "$fixtures"/*; do
   if [ -f "$file" ] && [ -r "$file" ]; then head -c 4096 "$file" >"$sound_seeds/$(basename "$file")"; fi
 done
 
+# Leaks inside the system libraries, as in the sanitizer test run.
+export LSAN_OPTIONS="suppressions=$here/../tests/reliability/lsan.supp:print_suppressions=0"
+
 status=0
-for target in settings slot_list sound_format; do
+for target in settings slot_list sound_format sound_decode; do
   seeds="$here/seeds/$target"
-  [ "$target" = sound_format ] && seeds="$sound_seeds"
+  dict="$here/$target.dict"
+  case $target in
+    sound_format | sound_decode)
+      seeds="$sound_seeds"
+      dict="$here/sound_format.dict"
+      ;;
+  esac
   corpus="$build/fuzz-corpus/$target"
   log="$build/fuzz-$target.log"
   mkdir -p "$corpus"
   if ! "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -max_len=8192 \
-    -print_final_stats=1 -dict="$here/$target.dict" \
+    -print_final_stats=1 -dict="$dict" \
     -artifact_prefix="$build/fuzz-findings/$target-" "$corpus" "$seeds" >"$log" 2>&1; then
     status=1
     echo "fuzz $target: FINDING (input in $build/fuzz-findings)"

@@ -7,8 +7,8 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake pkg-config libx11-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev
-  libvorbis-dev libopusfile-dev libmpg123-dev zlib1g-dev
+  libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev
+  libsndfile1-dev libsoxr-dev zlib1g-dev
   fonts-ipafont-gothic sox libsox-fmt-mp3 libsox-fmt-base
 )
 test_packages=(
@@ -23,7 +23,7 @@ runtime_package() {
 }
 if runtime_package "${1:-run}"; then test_packages+=(libclang-rt-dev); fi
 bench_packages=(
-  xvfb xauth libx11-dev libxtst-dev opus-tools python3
+  xvfb xauth libx11-dev libxtst-dev opus-tools python3 libsdl2-mixer-dev
 )
 
 packages=("${run_packages[@]}")

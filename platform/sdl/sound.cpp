@@ -3,7 +3,6 @@
 // MixSoundCallback runs on the audio thread, the streamer and the prefetch
 // workers on threads of their own (see sound_stream.h, sound_prefetch.h).
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -17,7 +16,6 @@
 #include "platform/sdl/sound_device.h"
 #include "platform/sdl/sound_mixer.h"
 #include "platform/sdl/sound_prefetch.h"
-#include "platform/sdl/sound_source.h"
 #include "platform/sdl/sound_stream.h"
 #include "platform/sdl/sound_table.h"
 #include "platform/sdl/sound_volume.h"
@@ -27,7 +25,10 @@ namespace {
 
 struct SoundSystem {
   bool open = false;
+  SDL_AudioDeviceID device = 0;
   int rate = 0;
+  std::uint16_t format = 0;
+  int channels = 0;
   std::uint32_t last_serial = 0;
   SoundMixer mixer;
   SoundTable table;
@@ -71,32 +72,30 @@ bool OpenSoundDevice() {
   SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zarbelle");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_OPUS);
   // About 10 ms a buffer; SDL converts if the hardware wants another format
   // or buffer size, and only the rate may differ from what is asked.
-  if (Mix_OpenAudioDevice(kMixFrequency, kMixFormat, kMixChannels, kMixBufferFrames, nullptr,
-                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
-    Mix_Quit();
+  SDL_AudioSpec wanted = {};
+  wanted.freq = kMixFrequency;
+  wanted.format = kMixFormat;
+  wanted.channels = kMixChannels;
+  wanted.samples = kMixBufferFrames;
+  wanted.callback = MixSoundCallback;
+  wanted.userdata = &system.mixer;
+  SDL_AudioSpec obtained = {};
+  system.device =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (system.device == 0 || obtained.format != kMixFormat || obtained.channels != kMixChannels ||
+      obtained.freq <= 0) {
+    if (system.device != 0) SDL_CloseAudioDevice(system.device);
+    system.device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  int frequency = 0;
-  Uint16 format = 0;
-  int channels = 0;
-  if (Mix_QuerySpec(&frequency, &format, &channels) == 0 || format != kMixFormat ||
-      channels != kMixChannels || frequency <= 0) {
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  system.rate = frequency;
-  // What the decoders share is set up here, before any thread decodes.
-  StartMp3Decoding();
-  PrepareSoundConversion(frequency);
-  Mix_AllocateChannels(0);
-  Mix_HookMusic(MixSoundCallback, &system.mixer);
+  system.rate = obtained.freq;
+  system.format = obtained.format;
+  system.channels = obtained.channels;
   system.open = true;
+  SDL_PauseAudioDevice(system.device, 0);
   return true;
 }
 
@@ -104,13 +103,14 @@ void CloseSoundDevice() {
   SoundSystem& system = System();
   if (!system.open) return;
   EndPrefetch(&system);
-  Mix_HookMusic(nullptr, nullptr);
+  // No callback runs once the device is closed, so none mixes a sound
+  // while it is freed.
+  SDL_CloseAudioDevice(system.device);
+  system.device = 0;
   RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
   StopStreamer(&system.streamer);
   TraceEvent(TraceKind::kUnderruns, StreamUnderruns());
   StopTimingTrace();
-  Mix_CloseAudio();
-  Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   {
     std::lock_guard<std::mutex> hold(system.mixer.lock);
@@ -120,6 +120,15 @@ void CloseSoundDevice() {
   }
   system.mixer.free_voices.clear();
   system.open = false;
+}
+
+bool QuerySoundDevice(int* rate, std::uint16_t* format, int* channels) {
+  const SoundSystem& system = System();
+  if (!system.open) return false;
+  *rate = system.rate;
+  *format = system.format;
+  *channels = system.channels;
+  return true;
 }
 
 void SoundFrameShown() {

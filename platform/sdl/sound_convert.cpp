@@ -1,209 +1,169 @@
 #include "platform/sdl/sound_convert.h"
 
+#include <soxr.h>
+
 #ifdef __SSE__
 #include <xmmintrin.h>
 #endif
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <utility>
 
 namespace {
 
-constexpr int kConvertTaps = 16;
-constexpr int kBefore = kConvertTaps / 2 - 1;  // input frames before the output's place
-constexpr int kAfter = kConvertTaps / 2;       // and from it on
-constexpr std::uint32_t kPhases = 1024;
-// Output rates up to this keep a remainder times kPhases within 32 bits.
 constexpr int kMaxOutputRate = 1 << 21;
-// Input frames kept before the oldest one still needed, before they are
-// dropped in one go.
-constexpr std::int64_t kDropAfter = 8192;
-
-using Float4 = float __attribute__((vector_size(16)));
-
-Float4 Load4(const float* p) {
-  Float4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-float Dot16(const float* a, const float* b) {
-  Float4 sum = Load4(a) * Load4(b) + Load4(a + 4) * Load4(b + 4) + Load4(a + 8) * Load4(b + 8) +
-               Load4(a + 12) * Load4(b + 12);
-  return (sum[0] + sum[1]) + (sum[2] + sum[3]);
-}
-
-// Row p interpolates at p / kPhases past an input frame: tap k weighs the
-// frame k - kBefore from it. A Blackman-windowed sinc, cut off below the
-// lower of the two Nyquist rates, each row scaled to a gain of one.
-std::vector<float> MakeTaps(int from_rate, int to_rate) {
-  const double ratio = static_cast<double>(to_rate) / from_rate;
-  const double cutoff = 0.92 * std::min(1.0, ratio);
-  std::vector<float> taps(static_cast<std::size_t>(kPhases) * kConvertTaps);
-  for (std::uint32_t p = 0; p < kPhases; ++p) {
-    float* row = &taps[static_cast<std::size_t>(p) * kConvertTaps];
-    double sum = 0.0;
-    for (int k = 0; k < kConvertTaps; ++k) {
-      const double t = static_cast<double>(k - kBefore) - static_cast<double>(p) / kPhases;
-      const double x = M_PI * cutoff * t;
-      const double sinc = std::abs(x) < 1e-9 ? 1.0 : std::sin(x) / x;
-      const double w = 0.5 + t / kConvertTaps;  // 0..1 across the window
-      const double window = 0.42 - 0.5 * std::cos(2.0 * M_PI * w) + 0.08 * std::cos(4.0 * M_PI * w);
-      row[k] = static_cast<float>(sinc * window);
-      sum += row[k];
-    }
-    for (int k = 0; k < kConvertTaps; ++k) row[k] = static_cast<float>(row[k] / sum);
-  }
-  return taps;
-}
-
-// The tables made so far, one for each pair of rates: a board's sounds
-// mostly share one or two source rates, and the start-up threads convert
-// many of them at once.
-std::shared_ptr<const std::vector<float>> TapsFor(int from_rate, int to_rate) {
-  static std::mutex lock;
-  static std::map<std::pair<int, int>, std::shared_ptr<const std::vector<float>>> made;
-  std::lock_guard<std::mutex> hold(lock);
-  std::shared_ptr<const std::vector<float>>& taps = made[{from_rate, to_rate}];
-  if (taps == nullptr)
-    taps = std::make_shared<const std::vector<float>>(MakeTaps(from_rate, to_rate));
-  return taps;
-}
-
-float SampleAt(const void* samples, SDL_AudioFormat format, std::size_t index) {
-  switch (format) {
-    case AUDIO_U8:
-      return (static_cast<const std::uint8_t*>(samples)[index] - 128) * 256.0f;
-    case AUDIO_S32LSB:
-      return static_cast<const std::int32_t*>(samples)[index] * (1.0f / 65536.0f);
-    case AUDIO_F32LSB:
-      return static_cast<const float*>(samples)[index] * 32768.0f;
-    default:
-      return static_cast<const std::int16_t*>(samples)[index];
-  }
-}
+// Output frames asked of the resampler at a time.
+constexpr int kResampleFrames = 4096;
+// Taken input kept before the buffer is moved down in one go.
+constexpr std::size_t kCompactAfter = 16384;
 
 // Rounded to the nearest, an exact half to even, as lrint does.
 std::int16_t ToSample(float value) {
-  if (value >= 32767.0f) return 32767;
-  if (value <= -32768.0f) return -32768;
+  const float scaled = value * 32768.0f;
+  if (scaled >= 32767.0f) return 32767;
+  if (scaled <= -32768.0f) return -32768;
 #ifdef __SSE__
-  return static_cast<std::int16_t>(_mm_cvtss_si32(_mm_set_ss(value)));
+  return static_cast<std::int16_t>(_mm_cvtss_si32(_mm_set_ss(scaled)));
 #else
-  return static_cast<std::int16_t>(std::lrint(value));
+  return static_cast<std::int16_t>(std::lrint(scaled));
 #endif
 }
 
-// The output frames that can be made now. Output n sits at input place
-// n * in / out and needs the frames up to kAfter past the one after it.
-std::int64_t Ready(const SoundConverter& c) {
-  if (!c.resample) return c.received - c.produced;
-  const std::int64_t in = c.from.rate;
-  const std::int64_t out = c.to_rate;
-  const std::int64_t limit = c.ended ? c.received : c.received - kAfter - 1;
-  const std::int64_t last = limit > 0 ? (limit * out + in - 1) / in : 0;
-  return std::max<std::int64_t>(0, last - c.produced);
+soxr* MakeResampler(int from_rate, int to_rate) {
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
+  // On the calling thread only: sounds are converted on threads of their own.
+  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  soxr_error_t error = nullptr;
+  soxr* resampler = soxr_create(from_rate, to_rate, 2, &error, &io, &quality, &runtime);
+  if (error != nullptr) {
+    soxr_delete(resampler);
+    return nullptr;
+  }
+  return resampler;
 }
 
-void DropOldInput(SoundConverter* c) {
-  const std::int64_t needed =
-      c->resample ? (c->produced * c->from.rate) / c->to_rate - kBefore : c->produced;
-  const std::int64_t drop = needed - c->first;
-  if (drop < kDropAfter) return;
-  c->left.erase(c->left.begin(), c->left.begin() + drop);
-  c->right.erase(c->right.begin(), c->right.begin() + drop);
-  c->first += drop;
+// The frames a sound of `received` frames gives at the output rate.
+std::int64_t OutputLength(const SoundConverter& c) {
+  const std::int64_t in = c.from.rate;
+  return (c.received * c.to_rate + in - 1) / in;
+}
+
+std::size_t PendingFrames(const SoundConverter& c) {
+  return (c.input.size() - c.taken) / 2;
+}
+
+void Compact(SoundConverter* c) {
+  if (c->taken < kCompactAfter && c->taken < c->input.size()) return;
+  c->input.erase(c->input.begin(), c->input.begin() + static_cast<std::ptrdiff_t>(c->taken));
+  c->taken = 0;
+}
+
+int WriteFrames(const float* stereo, int frames, std::int16_t* out) {
+  for (int i = 0; i < 2 * frames; ++i) out[i] = ToSample(stereo[i]);
+  return frames;
+}
+
+// Up to frames frames out of the resampler. 0 when it needs more input.
+int Resample(SoundConverter* c, std::int16_t* out, int frames) {
+  int filled = 0;
+  while (filled < frames && !c->flushed) {
+    const int want = std::min(frames - filled, kResampleFrames);
+    std::size_t used = 0;
+    std::size_t done = 0;
+    const std::size_t pending = PendingFrames(*c);
+    if (pending > 0 || !c->ended) {
+      // A null input would tell the resampler the sound has ended.
+      static const float kNone = 0.0f;
+      const float* in = pending > 0 ? c->input.data() + c->taken : &kNone;
+      soxr_process(c->resampler.get(), in, pending, &used, c->output.data(),
+                   static_cast<std::size_t>(want), &done);
+      c->taken += used * 2;
+    } else {
+      // No more input: what the filter still holds.
+      soxr_process(c->resampler.get(), nullptr, 0, nullptr, c->output.data(),
+                   static_cast<std::size_t>(want), &done);
+      if (done == 0) c->flushed = true;
+    }
+    filled += WriteFrames(c->output.data(), static_cast<int>(done),
+                          out + static_cast<std::size_t>(filled) * 2);
+    if (done == 0 && used == 0 && (!c->ended || pending > 0)) break;
+  }
+  Compact(c);
+  return filled;
 }
 
 }  // namespace
 
+void ResamplerDeleter::operator()(soxr* resampler) const {
+  soxr_delete(resampler);
+}
+
 bool StartConverter(SoundConverter* converter, const SourceSpec& from, int to_rate) {
   *converter = SoundConverter{};
-  if (from.channels < 1 || from.channels > 2 || from.rate <= 0 || to_rate <= 0 ||
+  if (from.channels < 1 || from.channels > kMaxSourceChannels || from.rate <= 0 || to_rate <= 0 ||
       to_rate > kMaxOutputRate) {
     return false;
   }
   converter->from = from;
   converter->to_rate = to_rate;
-  converter->resample = from.rate != to_rate;
-  if (converter->resample) {
-    converter->taps = TapsFor(from.rate, to_rate);
-    converter->step_frames = from.rate / to_rate;
-    converter->step_remainder = from.rate % to_rate;
-    // Silence before the first frame.
-    converter->left.assign(kBefore, 0.0f);
-    converter->right.assign(kBefore, 0.0f);
-    converter->first = -kBefore;
+  converter->downmix = MakeDownmix(from.speakers, from.channels);
+  if (from.rate != to_rate) {
+    converter->resampler.reset(MakeResampler(from.rate, to_rate));
+    if (converter->resampler == nullptr) return false;
+    converter->output.resize(std::size_t{kResampleFrames} * 2);
   }
   return true;
 }
 
-void FeedConverter(SoundConverter* converter, const void* samples, int frames) {
+void FeedConverter(SoundConverter* converter, const float* samples, int frames) {
   if (frames <= 0 || converter->ended) return;
-  const int channels = converter->from.channels;
-  const SDL_AudioFormat format = converter->from.format;
-  const std::size_t at = converter->left.size();
-  converter->left.resize(at + frames);
-  converter->right.resize(at + frames);
+  const Downmix& mix = converter->downmix;
+  const int channels = mix.channels;
+  const std::size_t at = converter->input.size();
+  converter->input.resize(at + static_cast<std::size_t>(frames) * 2);
+  float* to = converter->input.data() + at;
   for (int f = 0; f < frames; ++f) {
-    const std::size_t index = static_cast<std::size_t>(f) * channels;
-    const float l = SampleAt(samples, format, index);
-    converter->left[at + f] = l;
-    converter->right[at + f] = channels == 2 ? SampleAt(samples, format, index + 1) : l;
+    const float* frame = samples + static_cast<std::size_t>(f) * channels;
+    float left = 0.0f;
+    float right = 0.0f;
+    for (int c = 0; c < channels; ++c) {
+      left += frame[c] * mix.left[c];
+      right += frame[c] * mix.right[c];
+    }
+    to[2 * f] = left;
+    to[2 * f + 1] = right;
   }
   converter->received += frames;
 }
 
 void EndConverterInput(SoundConverter* converter) {
-  if (converter->ended) return;
   converter->ended = true;
-  // Silence after the last frame.
-  converter->left.insert(converter->left.end(), kAfter + 1, 0.0f);
-  converter->right.insert(converter->right.end(), kAfter + 1, 0.0f);
 }
 
 int DrainConverter(SoundConverter* converter, std::int16_t* out, int frames) {
   SoundConverter& c = *converter;
-  const int count = static_cast<int>(std::min<std::int64_t>(frames, Ready(c)));
-  if (!c.resample) {
-    const std::size_t at = static_cast<std::size_t>(c.produced - c.first);
-    for (int i = 0; i < count; ++i) {
-      out[2 * i] = ToSample(c.left[at + i]);
-      out[2 * i + 1] = ToSample(c.right[at + i]);
-    }
-  } else {
-    // Output n sits at input place n * in / to: frame place_frame, then
-    // place_remainder / to of the way to the next, rounded to a phase.
-    const std::uint32_t to = static_cast<std::uint32_t>(c.to_rate);
-    const float* taps = c.taps->data();
-    std::int64_t frame = c.place_frame;
-    std::int64_t remainder = c.place_remainder;
-    for (int i = 0; i < count; ++i) {
-      std::uint32_t phase = (static_cast<std::uint32_t>(remainder) * kPhases + to / 2) / to;
-      std::int64_t nearest = frame;
-      if (phase == kPhases) {
-        phase = 0;
-        ++nearest;
-      }
-      const float* row = taps + static_cast<std::size_t>(phase) * kConvertTaps;
-      const std::size_t at = static_cast<std::size_t>(nearest - kBefore - c.first);
-      out[2 * i] = ToSample(Dot16(row, &c.left[at]));
-      out[2 * i + 1] = ToSample(Dot16(row, &c.right[at]));
-      frame += c.step_frames;
-      remainder += c.step_remainder;
-      if (remainder >= c.to_rate) {
-        remainder -= c.to_rate;
-        ++frame;
-      }
-    }
-    c.place_frame = frame;
-    c.place_remainder = remainder;
+  if (frames <= 0) return 0;
+  if (c.resampler == nullptr) {
+    const int count = static_cast<int>(std::min<std::size_t>(frames, PendingFrames(c)));
+    WriteFrames(c.input.data() + c.taken, count, out);
+    c.taken += static_cast<std::size_t>(count) * 2;
+    c.produced += count;
+    Compact(&c);
+    return count;
+  }
+  // The resampler rounds the length its own way: its last frames are cut,
+  // or silence added, to the sound's length at the output rate.
+  int limit = frames;
+  if (c.ended)
+    limit = static_cast<int>(std::min<std::int64_t>(frames, OutputLength(c) - c.produced));
+  if (limit <= 0) return 0;
+  int count = Resample(&c, out, limit);
+  if (c.flushed && count < limit) {
+    std::fill(out + static_cast<std::size_t>(count) * 2, out + static_cast<std::size_t>(limit) * 2,
+              std::int16_t{0});
+    count = limit;
   }
   c.produced += count;
-  DropOldInput(converter);
   return count;
 }

@@ -82,15 +82,10 @@ bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
     return Fail(fd, &buffer);
   }
   const std::int64_t expected = ExpectedDeviceFrames(pipe, device_rate);
-  // A short ADPCM file is decoded whole by SDL when its source opens: it
-  // stays whole (a long one is read a block at a time and streams).
-  const bool whole_only = pipe.source.compressed_wave;
   const bool long_sound = expected < 0 || SourceLongerThan(pipe, kStreamAfterSeconds);
-  if (whole_only || !long_sound) {
+  if (!long_sound) {
     // A little past the limit, for lengths the file gives only roughly.
-    const std::size_t limit =
-        whole_only ? SIZE_MAX / kFrameBytes
-                   : static_cast<std::size_t>((kStreamAfterSeconds + 20.0) * device_rate);
+    const std::size_t limit = static_cast<std::size_t>((kStreamAfterSeconds + 20.0) * device_rate);
     const std::size_t reserve =
         expected > 0 ? static_cast<std::size_t>(expected) + device_rate / 10 : device_rate * 10;
     const bool complete = DecodeAll(&pipe, reserve, limit, &buffer);

@@ -11,11 +11,19 @@ FileCursor MakeFileCursor(int fd, std::int64_t size) {
   return cursor;
 }
 
+FileCursor MakeFileCursorFrom(int fd, std::int64_t origin, std::int64_t file_size) {
+  FileCursor cursor;
+  cursor.fd = fd;
+  cursor.origin = origin;
+  cursor.size = file_size > origin ? file_size - origin : 0;
+  return cursor;
+}
+
 std::size_t ReadCursor(FileCursor* cursor, void* out, std::size_t bytes) {
   std::size_t filled = 0;
   auto* to = static_cast<unsigned char*>(out);
   while (filled < bytes) {
-    ssize_t got = pread(cursor->fd, to + filled, bytes - filled, cursor->position);
+    ssize_t got = pread(cursor->fd, to + filled, bytes - filled, cursor->origin + cursor->position);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     filled += static_cast<std::size_t>(got);

@@ -40,6 +40,23 @@ bool IsPlausibleRate(std::uint32_t rate) {
   return rate >= kLowestRate && rate <= kHighestRate;
 }
 
+// An ADPCM block size the format allows for the channels, and the samples
+// per block the format's extension gives matching it.
+bool IsAdpcmLayout(std::uint32_t tag, const std::uint8_t* fmt, std::size_t size) {
+  const int channels = static_cast<int>(ReadLe16(fmt + 2));
+  const int block_align = static_cast<int>(ReadLe16(fmt + 12));
+  int per_block = 0;
+  if (tag == kWaveMsAdpcm) {
+    if (channels > 2 || block_align < 7 * channels) return false;
+    per_block = (block_align - 7 * channels) * 2 / channels + 2;
+  } else {
+    const int header = 4 * channels;
+    if (channels > 8 || block_align < header || (block_align - header) % header != 0) return false;
+    per_block = (block_align - header) / header * 8 + 1;
+  }
+  return size >= 20 && static_cast<int>(ReadLe16(fmt + 18)) == per_block;
+}
+
 bool IsPlayableWaveFormat(const std::uint8_t* fmt, std::size_t size) {
   if (size < 16) return false;
   std::uint32_t tag = ReadLe16(fmt);
@@ -51,7 +68,8 @@ bool IsPlayableWaveFormat(const std::uint8_t* fmt, std::size_t size) {
     tag = ReadLe16(fmt + 24);
     return tag == kWavePcm || tag == kWaveFloat;
   }
-  return tag == kWavePcm || tag == kWaveFloat || tag == kWaveMsAdpcm || tag == kWaveImaAdpcm;
+  if (tag == kWaveMsAdpcm || tag == kWaveImaAdpcm) return IsAdpcmLayout(tag, fmt, size);
+  return tag == kWavePcm || tag == kWaveFloat;
 }
 
 // A playable "fmt " chunk and, after it, the start of a "data" chunk.

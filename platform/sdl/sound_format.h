@@ -7,7 +7,8 @@
 
 enum class SoundFormat {
   kUnknown,    // anything the board does not play; never handed to a decoder
-  kWave,       // RIFF WAVE: PCM, IEEE float, MS-ADPCM or IMA-ADPCM
+  kWave,       // RIFF WAVE: PCM, IEEE float, MS-ADPCM or IMA-ADPCM (in a
+               // block layout the format allows)
   kOggVorbis,  // Ogg whose first stream is Vorbis
   kOggOpus,    // Ogg whose first stream is Opus
   kMp3,        // MPEG audio Layer III frames, after any ID3v2 tags

@@ -1,6 +1,5 @@
 // The voices of every loaded sound and the one function that mixes them into
-// the device's buffer. SDL_mixer's own channels stay unused: the mixing
-// function is registered with Mix_HookMusic.
+// the device's buffer: the callback of the audio device.
 #pragma once
 
 #include <SDL2/SDL_audio.h>
@@ -46,7 +45,7 @@ struct MixVoice {
 struct SoundMixer {
   // Held by the audio callback while it mixes (well under a millisecond) and
   // by the main thread while it changes voices. Never held while calling
-  // into SDL_mixer.
+  // into SDL's audio functions.
   std::mutex lock;
   std::vector<MixVoice> voices;  // grows under the lock, never shrinks
   std::vector<int> free_voices;  // main thread only
@@ -79,5 +78,6 @@ void FadeOutVoice(MixVoice* voice, std::uint32_t frames);
 // thread catches up. The caller holds the lock.
 void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames);
 
-// The Mix_HookMusic callback; user_data is the SoundMixer.
+// The audio device's callback; user_data is the SoundMixer. Fills the
+// whole buffer.
 void SDLCALL MixSoundCallback(void* user_data, Uint8* stream, int length);

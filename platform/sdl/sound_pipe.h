@@ -1,11 +1,8 @@
 // A sound source converted to the device's format (16-bit stereo at the
-// device's rate): by SoundConverter for one or two channels, by an
-// SDL_AudioStream for more. The source is always read in the same pieces,
-// so two pipes over one file give the same frames however their callers
-// ask for them.
+// device's rate) by a SoundConverter. The source is always read in the same
+// pieces, so two pipes over one file give the same frames however their
+// callers ask for them.
 #pragma once
-
-#include <SDL2/SDL_audio.h>
 
 #include <cstdint>
 #include <vector>
@@ -15,12 +12,9 @@
 
 struct SoundPipe {
   SoundSource source;
-  bool converting = false;  // through converter
   SoundConverter converter;
-  SDL_AudioStream* stream = nullptr;  // more than two channels
-  std::vector<std::uint8_t> piece;    // one read of the source
+  std::vector<float> piece;  // one read of the source
   bool source_ended = false;
-  bool flushed = false;
   bool open = false;
 };
 
@@ -35,7 +29,3 @@ void CloseSoundPipe(SoundPipe* pipe);
 std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int device_rate);
 // Whether the source's length is known and longer than seconds.
 bool SourceLongerThan(const SoundPipe& pipe, double seconds);
-
-// Makes SDL choose its converters on the calling thread, before pipes are
-// opened on others.
-void PrepareSoundConversion(int device_rate);

@@ -43,8 +43,8 @@ void Work(Prefetcher* prefetcher) {
     Load(prefetcher, job);
     prefetcher->finished.notify_all();
   }
-  // SDL keeps an error message for each thread that set one (the WAV
-  // decoder does); a thread SDL did not start frees it only when told.
+  // SDL keeps an error message for each thread that set one; a thread SDL
+  // did not start frees it only when told.
   SDL_TLSCleanup();
 }
 

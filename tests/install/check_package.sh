@@ -41,10 +41,11 @@ depends=$(field Depends)
 echo "  Depends: $depends"
 # One package name a line, alternatives included.
 tr ',|' '\n\n' <<<"$depends" | awk 'NF {print $1}' >"$work/depends"
-for library in libsdl2-2.0-0 libsdl2-mixer-2.0-0 libsdl2-ttf-2.0-0 libgtk-3-0 libfontconfig1 \
-  libvorbisfile3 libopusfile0 libmpg123-0 libc6 libstdc++6; do
+for library in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libgtk-3-0 libfontconfig1 libsndfile1 libsoxr0 \
+  libx11-6 libc6 libstdc++6; do
   check "depends on $library" grep -qxF "$library" "$work/depends"
 done
+check "SDL_mixer is not needed" bash -c "! grep -q mixer '$work/depends'"
 check "depends on a Japanese font" grep -qxF fonts-ipafont-gothic "$work/depends"
 check "no -dev package among the dependencies" bash -c "! grep -q -- '-dev$' '$work/depends'"
 

@@ -1,11 +1,14 @@
 // Conversion to 16-bit stereo at the device's rate: the frames a sound
-// gives, their count, and that they do not depend on how the input is fed.
+// gives, their count, that they do not depend on how the input is fed, and
+// how more than two channels fold down.
 #include "platform/sdl/sound_convert.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,9 +39,9 @@ std::vector<std::int16_t> Convert(const RatePair& pair, const std::vector<float>
                                   const std::vector<int>& chunks, int drain) {
   SoundConverter converter;
   SourceSpec spec;
-  spec.format = AUDIO_F32LSB;
   spec.channels = 2;
   spec.rate = pair.from;
+  spec.speakers = WaveSpeakerOrder(2);
   EXPECT_TRUE(StartConverter(&converter, spec, pair.to));
   std::vector<std::int16_t> out;
   std::vector<std::int16_t> piece(static_cast<std::size_t>(drain) * 2);
@@ -74,15 +77,17 @@ TEST_P(SoundConvertTest, GivesTheSineAtTheNewRateWhateverTheFeeding) {
   EXPECT_EQ(Convert(pair, input, {1, 7, 300, 4096}, 5), whole) << "fed and drained in pieces";
   EXPECT_EQ(Convert(pair, input, {1}, 1), whole) << "one frame at a time";
 
-  // Away from the ends, each output frame is the sine at its own time.
+  // Away from the ends (where the filter meets the sine's abrupt start and
+  // end), each output frame is the sine at its own time.
   double error = 0.0;
   const std::int64_t frames = expected;
-  for (std::int64_t n = 64; n < frames - 64; ++n) {
+  const std::int64_t margin = pair.to / 50;  // 20 ms
+  for (std::int64_t n = margin; n < frames - margin; ++n) {
     const double want = 0.5 * 32768.0 * std::sin(2.0 * M_PI * frequency * n / pair.to);
     error = std::max(error, std::abs(whole[2 * n] - want));
     error = std::max(error, std::abs(whole[2 * n + 1] + want));
   }
-  EXPECT_LT(error, 16384.0 * 0.002) << "within -54 dB of the signal";
+  EXPECT_LT(error, 1.0) << "within a step of the 16-bit output (-84 dB of the signal)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SoundConvertTest,
@@ -103,11 +108,79 @@ TEST(SoundConvertLimitsTest, RefusesWhatItCannotConvert) {
   EXPECT_TRUE(StartConverter(&converter, spec, 48000));
   EXPECT_FALSE(StartConverter(&converter, spec, 0));
   EXPECT_FALSE(StartConverter(&converter, spec, 4 << 20)) << "an output rate past 2 MHz";
-  spec.channels = 3;
+  spec.channels = 8;
+  EXPECT_TRUE(StartConverter(&converter, spec, 48000));
+  spec.channels = 9;
+  EXPECT_FALSE(StartConverter(&converter, spec, 48000));
+  spec.channels = 0;
   EXPECT_FALSE(StartConverter(&converter, spec, 48000));
   spec.channels = 1;
   spec.rate = 0;
   EXPECT_FALSE(StartConverter(&converter, spec, 48000));
 }
+
+// One frame of each channel at a time through a converter at the same rate:
+// the stereo frame it gives.
+std::vector<std::int16_t> Fold(const SourceSpec& spec, const std::vector<float>& frame) {
+  SoundConverter converter;
+  EXPECT_TRUE(StartConverter(&converter, spec, spec.rate));
+  FeedConverter(&converter, frame.data(), 1);
+  EndConverterInput(&converter);
+  std::vector<std::int16_t> out(2);
+  EXPECT_EQ(DrainConverter(&converter, out.data(), 1), 1);
+  EXPECT_EQ(DrainConverter(&converter, out.data(), 1), 0) << "one frame in, one out";
+  return out;
+}
+
+struct FoldCase {
+  const char* name;
+  int channels;
+  bool vorbis_order;
+  std::vector<float> frame;
+  std::vector<std::int16_t> stereo;
+};
+
+void PrintTo(const FoldCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SoundDownmixTest : public testing::TestWithParam<FoldCase> {};
+
+// Each channel lands on its own side, a middle one on both; a side's gains
+// add up to one at most, so full scale on every channel does not clip.
+TEST_P(SoundDownmixTest, FoldsChannelsToTheirSides) {
+  const FoldCase& c = GetParam();
+  SourceSpec spec;
+  spec.channels = c.channels;
+  spec.rate = 48000;
+  spec.speakers = c.vorbis_order ? VorbisSpeakerOrder(c.channels) : WaveSpeakerOrder(c.channels);
+  const std::vector<std::int16_t> got = Fold(spec, c.frame);
+  EXPECT_NEAR(got[0], c.stereo[0], 1);
+  EXPECT_NEAR(got[1], c.stereo[1], 1);
+}
+
+// 5.1 in WAVE order (L R C LFE BL BR): each side weighs 1 + 0.707 + 1.
+constexpr float kSide = 1.0f / 2.7071068f;
+const FoldCase kFoldCases[] = {
+    {"mono_to_both", 1, false, {0.5f}, {16384, 16384}},
+    {"stereo_unchanged", 2, false, {0.25f, -0.5f}, {8192, -16384}},
+    {"wave_5_1_left_only", 6, false, {1.0f, 0, 0, 0, 0, 0}, {std::int16_t(32768 * kSide), 0}},
+    {"wave_5_1_back_right", 6, false, {0, 0, 0, 0, 0, 1.0f}, {0, std::int16_t(32768 * kSide)}},
+    {"wave_5_1_center",
+     6,
+     false,
+     {0, 0, 1.0f, 0, 0, 0},
+     {std::int16_t(32768 * 0.7071f * kSide), std::int16_t(32768 * 0.7071f * kSide)}},
+    {"wave_5_1_lfe_left_out", 6, false, {0, 0, 0, 1.0f, 0, 0}, {0, 0}},
+    {"wave_5_1_full_scale", 6, false, {1, 1, 1, 1, 1, 1}, {32767, 32767}},
+    {"vorbis_5_1_right_is_third", 6, true, {0, 0, 1.0f, 0, 0, 0}, {0, std::int16_t(32768 * kSide)}},
+    {"vorbis_5_1_lfe_is_last", 6, true, {0, 0, 0, 0, 0, 1.0f}, {0, 0}},
+    {"quad_back_left", 4, false, {0, 0, 1.0f, 0}, {16384, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SoundDownmixTest, testing::ValuesIn(kFoldCases),
+                         [](const testing::TestParamInfo<FoldCase>& test) {
+                           return std::string(test.param.name);
+                         });
 
 }  // namespace

@@ -50,6 +50,15 @@ Bytes Fmt(std::uint16_t tag, std::uint16_t channels = 2, std::uint32_t rate = 48
   return Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * 4) + Le16(4) + Le16(16);
 }
 
+// An ADPCM "fmt " body at 8 kHz with the extension's samples per block
+// (and, for MS-ADPCM, its seven predictor pairs).
+Bytes AdpcmFmt(std::uint16_t tag, std::uint16_t channels, std::uint16_t block_align,
+               std::uint16_t per_block) {
+  Bytes fmt = Le16(tag) + Le16(channels) + Le32(8000) + Le32(4000) + Le16(block_align) + Le16(4);
+  if (tag == 0x0011) return fmt + Le16(2) + Le16(per_block);
+  return fmt + Le16(32) + Le16(per_block) + Le16(7) + Zeros(28);
+}
+
 Bytes Extensible(std::uint16_t sub_tag, std::uint8_t guid_last) {
   Bytes guid_tail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                      0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, guid_last};
@@ -111,8 +120,20 @@ TEST_P(SoundFormatTest, RecognisesOnlyPlayableContent) {
 const FormatCase kFormatCases[] = {
     {"wave_pcm", Wave(Fmt(0x0001)), SoundFormat::kWave},
     {"wave_float", Wave(Fmt(0x0003)), SoundFormat::kWave},
-    {"wave_ms_adpcm", Wave(Fmt(0x0002)), SoundFormat::kWave},
-    {"wave_ima_adpcm", Wave(Fmt(0x0011)), SoundFormat::kWave},
+    {"wave_ms_adpcm", Wave(AdpcmFmt(0x0002, 2, 512, 500)), SoundFormat::kWave},
+    {"wave_ima_adpcm", Wave(AdpcmFmt(0x0011, 2, 512, 505)), SoundFormat::kWave},
+    {"wave_ima_adpcm_no_extension",
+     Wave(DropLast(DropLast(DropLast(DropLast(AdpcmFmt(0x0011, 1, 256, 505)))))),
+     SoundFormat::kUnknown},
+    {"wave_ms_adpcm_no_extension", Wave(Fmt(0x0002, 1)), SoundFormat::kUnknown},
+    {"wave_ms_adpcm_three_channels", Wave(AdpcmFmt(0x0002, 3, 1024, 0)), SoundFormat::kUnknown},
+    {"wave_ms_adpcm_block_below_header", Wave(AdpcmFmt(0x0002, 1, 6, 0)), SoundFormat::kUnknown},
+    {"wave_ms_adpcm_samples_per_block_wrong", Wave(AdpcmFmt(0x0002, 1, 256, 501)),
+     SoundFormat::kUnknown},
+    {"wave_ima_adpcm_block_off_a_word", Wave(AdpcmFmt(0x0011, 2, 514, 507)), SoundFormat::kUnknown},
+    {"wave_ima_adpcm_block_below_header", Wave(AdpcmFmt(0x0011, 1, 3, 0)), SoundFormat::kUnknown},
+    {"wave_ima_adpcm_samples_per_block_wrong", Wave(AdpcmFmt(0x0011, 1, 256, 500)),
+     SoundFormat::kUnknown},
     {"wave_extensible_pcm", Wave(Extensible(0x0001, 0x71)), SoundFormat::kWave},
     {"wave_extensible_float", Wave(Extensible(0x0003, 0x71)), SoundFormat::kWave},
     {"wave_extensible_foreign_guid", Wave(Extensible(0x0001, 0x72)), SoundFormat::kUnknown},

@@ -2,7 +2,6 @@
 // down to silence in a few milliseconds instead of cutting it (a click); a
 // fade lets it fall to silence over the time asked for; a sound that ends
 // by itself ends exactly where its samples do.
-#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/sound_device.h"
 #include "platform/sdl/sound_mixer.h"
 #include "sound_capture.h"
 #include "sound_device_fixture.h"
@@ -26,9 +26,9 @@ class SoundStopTest : public SoundDeviceTest {
  protected:
   static int DeviceRate() {
     int frequency = 0;
-    Uint16 format = 0;
+    std::uint16_t format = 0;
     int channels = 0;
-    return Mix_QuerySpec(&frequency, &format, &channels) != 0 ? frequency : 0;
+    return QuerySoundDevice(&frequency, &format, &channels) ? frequency : 0;
   }
 
   // Loads the fixture at the full level and starts it looped.

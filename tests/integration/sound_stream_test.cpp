@@ -122,10 +122,7 @@ std::vector<std::int16_t> Drain(StreamedSound* sound, StreamVoice* voice, std::u
   return taken;
 }
 
-class SoundStreamDecodeTest : public testing::TestWithParam<LongFile> {
- protected:
-  void SetUp() override { StartMp3Decoding(); }
-};
+class SoundStreamDecodeTest : public testing::TestWithParam<LongFile> {};
 
 TEST_P(SoundStreamDecodeTest, HeadAndRingGiveTheFramesOfAWholeDecode) {
   const std::string path = PathOf(GetParam());
@@ -165,7 +162,6 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundStreamDecodeTest,
                          });
 
 TEST(SoundStreamTest, ShortFilesStayWholeAndTheContentCheckStillDecides) {
-  StartMp3Decoding();
   for (const char* name : {"tone_vorbis.ogg", "tone.opus", "tone_id3.mp3", "sine_1k.wav"}) {
     SCOPED_TRACE(name);
     LoadedSound sound;
@@ -253,6 +249,37 @@ TEST(SoundStreamTest, ANewStartBeginsAgainAfterTheHeadAndAStopEmptiesTheRing) {
   EXPECT_EQ(span.frames, 0);
   EXPECT_FALSE(voice->pipe.open) << "its decoder is closed";
   FreeLoadedSound(&sound);
+}
+
+// The decoder reads the descriptor the sound keeps, not the path: a file
+// renamed or deleted while loaded still plays to its end.
+TEST(SoundStreamTest, AFileGoneFromItsPathStillPlays) {
+  for (bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "renamed");
+    const std::string path = testing::TempDir() + "zarbelle_gone_" + std::to_string(getpid());
+    const std::string moved = path + "_moved";
+    // Another name for the same (sparse) file, so nothing is copied.
+    ASSERT_EQ(link(LongWavePath().c_str(), path.c_str()), 0);
+    LoadedSound sound;
+    ASSERT_TRUE(LoadSoundFile(path.c_str(), kRate, &sound));
+    ASSERT_NE(sound.stream, nullptr);
+    ASSERT_TRUE(AddStreamVoices(sound.stream, 1));
+    if (deleted) {
+      ASSERT_EQ(unlink(path.c_str()), 0);
+    } else {
+      ASSERT_EQ(rename(path.c_str(), moved.c_str()), 0);
+    }
+    StreamVoice* voice = &sound.stream->voices[0];
+    RequestStreamStart(voice, 5, false);
+    const std::size_t wanted = std::size_t{kToneSeconds} * kRate - kHeadFrames;
+    std::vector<std::int16_t> rest = Drain(sound.stream, voice, 5, wanted);
+    ASSERT_EQ(rest.size(), wanted * 2);
+    std::size_t wrong = 0;
+    for (std::size_t f = 0; f < wanted; ++f) wrong += rest[2 * f] != ToneSample(kHeadFrames + f);
+    EXPECT_EQ(wrong, 0u) << "the tone after the head, as the file held it";
+    FreeLoadedSound(&sound);
+    std::remove(moved.c_str());
+  }
 }
 
 // ---- the whole layer, heard ------------------------------------------------

@@ -1,7 +1,7 @@
-// The sound layer over SDL_mixer, heard through SDL's disk audio driver.
+// The sound layer, heard through SDL's disk audio driver.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,9 +39,9 @@ class SoundTest : public SoundDeviceTest {
 struct FileCase {
   const char* name;
   bool plays;
-  // Refused here although SDL_mixer alone would decode it: proof that the
-  // content check, not the decoder, turns it away.
-  bool mixer_alone_decodes;
+  // Refused here although the decoding library alone would read it: proof
+  // that the content check, not the decoder, turns it away.
+  bool library_alone_decodes;
 };
 
 const FileCase kFileCases[] = {
@@ -54,10 +54,12 @@ const FileCase kFileCases[] = {
     {"tone.opus", true, false},
     {"tone_plain.mp3", true, false},
     {"tone_id3.mp3", true, false},
+    {"tone_5_1.wav", true, false},  // six channels folded to stereo
+    {"tone_5_1.ogg", true, false},
     {"bell", true, false},            // WAV with no extension
     {"wave_named.mp3", true, false},  // WAV under an MP3 name
-    {"tiny.s3m", false, true},        // a tracker module
-    {"tiny.mid", false, true},
+    {"tiny.s3m", false, false},       // a tracker module
+    {"tiny.mid", false, false},
     {"tone.flac", false, true},
     {"tone.aiff", false, true},
     {"tiny.mod", false, false},
@@ -81,10 +83,12 @@ TEST_P(SoundFileTest, LoadsByContentAndPlaysToTheEnd) {
   if (std::string(file.name) == "unreadable.wav" && geteuid() == 0) {
     GTEST_SKIP() << "root reads every file";
   }
-  if (file.mixer_alone_decodes) {
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    ASSERT_NE(chunk, nullptr) << Mix_GetError();
-    Mix_FreeChunk(chunk);
+  if (file.library_alone_decodes) {
+    SF_INFO info = {};
+    SNDFILE* alone = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(alone, nullptr) << sf_strerror(nullptr);
+    EXPECT_GT(info.frames, 0);
+    sf_close(alone);
   }
   int sound = LoadSound(path.c_str(), kBuffers);
   if (!file.plays) {
@@ -128,6 +132,28 @@ TEST_F(SoundTest, RelativePathsStartAtTheCurrentDirectoryOfTheCall) {
 
   ASSERT_EQ(chdir(saved), 0);
   std::free(saved);
+}
+
+// A speaker on one side is heard on that side alone, at its share of the
+// side (back right: one of 1 + 0.707 + 1 in 5.1).
+TEST_F(SoundTest, MoreThanTwoChannelsFoldToTheirSides) {
+  int sound = LoadSound(FixturePath("tone_back_right.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  PlayOnceToEnd(sound);
+
+  std::vector<std::int16_t> out = EndSession();
+  std::vector<std::int16_t> left;
+  std::vector<std::int16_t> right;
+  for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+    left.push_back(out[i]);
+    right.push_back(out[i + 1]);
+  }
+  EXPECT_EQ(FindLoudSpan(left, 0).end, 0u) << "nothing on the left";
+  SampleSpan heard = FindLoudSpan(right, kLoud / 4);
+  ASSERT_GT(heard.end, 0u);
+  EXPECT_NEAR(static_cast<double>(heard.end - heard.begin), kToneFrames, 480);
+  EXPECT_NEAR(DecibelsBetween(Rms(&right[heard.begin], &right[0] + heard.end), kToneRms),
+              20.0 * std::log10(1.0 / 2.7071068), 0.2);
 }
 
 // ---- levels ----------------------------------------------------------------
@@ -357,7 +383,7 @@ TEST_F(SoundTest, DeviceIsSixteenBitStereoNamedAfterTheProgram) {
   int frequency = 0;
   Uint16 format = 0;
   int channels = 0;
-  ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+  ASSERT_TRUE(QuerySoundDevice(&frequency, &format, &channels));
   EXPECT_EQ(frequency, 48000);
   EXPECT_EQ(format, AUDIO_S16SYS);
   EXPECT_EQ(channels, 2);
@@ -370,6 +396,10 @@ TEST(SoundWithoutDeviceTest, EveryOperationFails) {
   setenv("SDL_AUDIODRIVER", "zarbelle_no_such_driver", 1);
   EXPECT_FALSE(OpenSoundDevice());
   RestoreAudioEnvironment(saved);
+  int rate = 0;
+  std::uint16_t format = 0;
+  int channels = 0;
+  EXPECT_FALSE(QuerySoundDevice(&rate, &format, &channels));
 
   EXPECT_EQ(LoadSound(FixturePath("tone_pcm16.wav").c_str(), kBuffers), -1);
   for (int handle : {-1, 0, 1}) {

@@ -27,11 +27,15 @@ constexpr int kBuffers = 3;
 constexpr Uint64 kEndWaitMs = 30000;
 constexpr uid_t kNobody = 65534;
 
-// The fixtures of every format the board plays, each 0.3 s long.
+// The fixtures of every format the board plays, each 0.3 s long, and two
+// of six channels (folded to stereo before the resampler).
 const char* const kSources[] = {
-    "tone_pcm16.wav",   "tone_pcm16_mono_44k.wav", "tone_float32.wav",
-    "tone_msadpcm.wav", "tone_imaadpcm.wav",       "tone_vorbis.ogg",
-    "tone.opus",        "tone_plain.mp3",          "tone_id3.mp3",
+    "tone_pcm16.wav",    "tone_pcm16_mono_44k.wav",
+    "tone_float32.wav",  "tone_msadpcm.wav",
+    "tone_imaadpcm.wav", "tone_vorbis.ogg",
+    "tone.opus",         "tone_plain.mp3",
+    "tone_id3.mp3",      "tone_5_1.wav",
+    "tone_5_1.ogg",
 };
 
 // Copies with flipped bits per format, and their seed: 12 and a fixed one,
