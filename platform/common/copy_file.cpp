@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/sync_folder.h"
 #include "platform/platform.h"
 
 namespace {
@@ -31,15 +32,6 @@ bool CopyContent(int from, int to) {
       done += put;
     }
   }
-}
-
-void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 // A name beside target, unused, that is not a board file or a sound name

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/sync_folder.h"
 #include "platform/platform.h"
 
 namespace {
@@ -22,16 +23,6 @@ bool WriteAll(int fd, const char* data, unsigned size) {
     size -= static_cast<unsigned>(written);
   }
   return true;
-}
-
-// Makes the rename itself durable.
-void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 }  // namespace
