@@ -7,7 +7,7 @@
 //      start and stop; the output goes to OUT_DIR/gap_<ext>.raw for
 //      bench/analyse.py gaps. The streamer's underrun count is noted too.
 // Prints "load", "rss" and "gaps" lines.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <time.h>
 #include <unistd.h>
 

@@ -6,8 +6,8 @@
 //   cpu <ns>       (processor time used by then)
 //   format <ext> <count> <ns spent>
 // with the monotonic clock, so a launcher's note gives the time taken.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <time.h>
 #include <unistd.h>
 

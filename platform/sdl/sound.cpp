@@ -2,7 +2,7 @@
 // the operations on loaded sounds. Everything here runs on the main thread;
 // MixSoundCallback runs on the audio thread, the streamer and the prefetch
 // workers on threads of their own (see sound_stream.h, sound_prefetch.h).
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <malloc.h>
 
 #include <algorithm>

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::size_t kFrameBytes = kMixChannels * sizeof(std::int16_t);
-
 // The content check on the file mapped, so that only the pages it looks at
 // are read.
 SoundFormat DetectFileFormat(int fd, std::int64_t size) {
@@ -119,5 +117,5 @@ void FreeLoadedSound(LoadedSound* sound) {
 std::size_t LoadedSoundBytes(const LoadedSound& sound) {
   const std::size_t frames =
       sound.stream != nullptr ? sound.stream->head.frames : sound.whole.frames;
-  return frames * kFrameBytes;
+  return frames * kMixFrameBytes;
 }

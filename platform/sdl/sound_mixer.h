@@ -2,7 +2,7 @@
 // the device's buffer: the callback of the audio device.
 #pragma once
 
-#include <SDL2/SDL_audio.h>
+#include <SDL_audio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,8 @@
 // The device format every sound is decoded to and mixed in.
 constexpr SDL_AudioFormat kMixFormat = AUDIO_S16SYS;
 constexpr int kMixChannels = 2;
+// One frame of mixed samples: a 16-bit sample for each channel.
+constexpr std::size_t kMixFrameBytes = kMixChannels * sizeof(std::int16_t);
 constexpr int kMixFrequency = 48000;  // asked for; the device may choose another
 constexpr int kMixBufferFrames = 512;
 // A gain change, and the end of a stopped sound, ramp over this many frames

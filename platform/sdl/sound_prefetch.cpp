@@ -1,6 +1,6 @@
 #include "platform/sdl/sound_prefetch.h"
 
-#include <SDL2/SDL_thread.h>
+#include <SDL_thread.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -3,13 +3,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace {
+#include "platform/sdl/sound_mixer.h"
 
-constexpr std::size_t kFrameBytes = 2 * sizeof(std::int16_t);
+namespace {
 
 std::size_t MappedBytes(std::size_t frames) {
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const std::size_t bytes = frames * kFrameBytes;
+  const std::size_t bytes = frames * kMixFrameBytes;
   return (bytes + page - 1) / page * page;
 }
 
@@ -29,7 +29,7 @@ bool ReserveSampleFrames(SampleBuffer* buffer, std::size_t frames) {
   }
   if (memory == MAP_FAILED) return false;
   buffer->samples = static_cast<std::int16_t*>(memory);
-  buffer->capacity = bytes / kFrameBytes;
+  buffer->capacity = bytes / kMixFrameBytes;
   return true;
 }
 
@@ -39,7 +39,7 @@ void TrimSampleBuffer(SampleBuffer* buffer) {
   const std::size_t mapped = MappedBytes(buffer->capacity);
   if (kept >= mapped) return;
   munmap(reinterpret_cast<char*>(buffer->samples) + kept, mapped - kept);
-  buffer->capacity = kept / kFrameBytes;
+  buffer->capacity = kept / kMixFrameBytes;
 }
 
 void FreeSampleBuffer(SampleBuffer* buffer) {

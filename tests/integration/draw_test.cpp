@@ -1,5 +1,5 @@
 // Drawing on the real layer, read back pixel by pixel.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>

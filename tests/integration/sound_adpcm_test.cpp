@@ -1,7 +1,7 @@
 // ADPCM WAV files, read a block at a time however long they are: the same
 // samples as an independent decode of the whole file (SDL's), long ones
 // streamed rather than held, and block layouts that cannot be refused.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>

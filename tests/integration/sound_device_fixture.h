@@ -2,7 +2,7 @@
 // opens the device on a capture file of its own.
 #pragma once
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // driver.
 #include "platform/sdl/sound_stream.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>

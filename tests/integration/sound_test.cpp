@@ -1,5 +1,5 @@
 // The sound layer, heard through SDL's disk audio driver.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // layer: every one either loads and plays to its end, or is refused with
 // -1. Never a crash, a hang or a sanitizer report. The files are made from
 // the fixtures of every accepted format; the counts per kind are printed.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
