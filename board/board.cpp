@@ -73,6 +73,19 @@ void StopAllSounds(SoundBoard* board) {
   }
 }
 
+void StopOrFadeAllSounds(SoundBoard* board, bool fade) {
+  if (fade) {
+    FadeOutAllSounds(board);
+  } else {
+    StopAllSounds(board);
+  }
+  board->repeatArmed = 0;
+}
+
+void TurnPage(SoundBoard* board, int step) {
+  board->pageIndex = ((board->pageIndex + step) % kPageCount + kPageCount) % kPageCount;
+}
+
 void FadeOutAllSounds(SoundBoard* board) {
   for (SoundSlot* slot : board->slots) {
     if (slot == nullptr || slot->soundHandle == -1 || slot->fading == 1) continue;

@@ -70,6 +70,11 @@ void InitBoard(SoundBoard* board);
 void StopAllSounds(SoundBoard* board);
 // Every playing sound that is not fading yet starts to fade out.
 void FadeOutAllSounds(SoundBoard* board);
+// Stop-all, by its button or its keys: every sound stops, or fades out while
+// Shift is held; repeat is disarmed.
+void StopOrFadeAllSounds(SoundBoard* board, bool fade);
+// Turns the page by step (+1 next, -1 previous), wrapping round.
+void TurnPage(SoundBoard* board, int step);
 void ApplyMainVolume(SoundBoard* board);
 void ApplyPage6Volume(SoundBoard* board);
 void DestroyBoard(SoundBoard* board);

@@ -53,20 +53,12 @@ bool ShiftHeld(const SoundBoard* board) {
 }
 
 void RunStopAllChord(SoundBoard* board) {
-  if (!KeyPressEdge(board, kBoardKeyBackspace) || !KeyHeld(board, kBoardKeyCtrl)) return;
-  if (ShiftHeld(board)) {
-    FadeOutAllSounds(board);
-  } else {
-    StopAllSounds(board);
+  if (KeyPressEdge(board, kBoardKeyBackspace) && KeyHeld(board, kBoardKeyCtrl)) {
+    StopOrFadeAllSounds(board, ShiftHeld(board));
   }
-  board->repeatArmed = 0;
 }
 
 void RunPageKeys(SoundBoard* board) {
-  if (KeyPressEdge(board, kBoardKeyPageDown)) {
-    board->pageIndex = board->pageIndex + 1 >= kPageCount ? 0 : board->pageIndex + 1;
-  }
-  if (KeyPressEdge(board, kBoardKeyPageUp)) {
-    board->pageIndex = board->pageIndex - 1 < 0 ? kPageCount - 1 : board->pageIndex - 1;
-  }
+  if (KeyPressEdge(board, kBoardKeyPageDown)) TurnPage(board, 1);
+  if (KeyPressEdge(board, kBoardKeyPageUp)) TurnPage(board, -1);
 }

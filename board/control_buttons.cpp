@@ -31,14 +31,7 @@ void DrawCaption(const SoundBoard* board, const ButtonRect& rect, int captionWid
 }  // namespace
 
 void RunStopAllButton(SoundBoard* board) {
-  if (PressedThisFrame(board, board->stopAllRect)) {
-    if (ShiftHeld(board)) {
-      FadeOutAllSounds(board);
-    } else {
-      StopAllSounds(board);
-    }
-    board->repeatArmed = 0;
-  }
+  if (PressedThisFrame(board, board->stopAllRect)) StopOrFadeAllSounds(board, ShiftHeld(board));
   DrawButton(board, board->stopAllRect, board->colourIdle, board->stopAllLabelWidth, "全て停止");
 }
 
@@ -60,13 +53,9 @@ void RunPlayModeToggle(SoundBoard* board) {
 }
 
 void RunPageButtons(SoundBoard* board) {
-  if (PressedThisFrame(board, board->nextPageRect)) {
-    board->pageIndex = board->pageIndex + 1 >= kPageCount ? 0 : board->pageIndex + 1;
-  }
+  if (PressedThisFrame(board, board->nextPageRect)) TurnPage(board, 1);
   DrawButton(board, board->nextPageRect, board->colourIdle, board->nextPageLabelWidth, "次ページ");
-  if (PressedThisFrame(board, board->previousPageRect)) {
-    board->pageIndex = board->pageIndex - 1 < 0 ? kPageCount - 1 : board->pageIndex - 1;
-  }
+  if (PressedThisFrame(board, board->previousPageRect)) TurnPage(board, -1);
   DrawButton(board, board->previousPageRect, board->colourIdle, board->previousPageLabelWidth,
              "前ページ");
   DrawFormattedText(board->previousPageRect.x1 + (kButtonWidth - board->previousPageLabelWidth) / 2,

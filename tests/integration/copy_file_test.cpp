@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,11 +36,12 @@ class CopyFile : public ::testing::Test {
     return text.str();
   }
   int EntryCount() const {
-    const std::string command = "test $(ls -A '" + folder_ + "' | wc -l) -eq ";
-    for (int n = 0; n < 10; ++n) {
-      if (std::system((command + std::to_string(n)).c_str()) == 0) return n;
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      (void)entry;
+      ++count;
     }
-    return -1;
+    return count;
   }
   std::string folder_;
 };
