@@ -1,10 +1,5 @@
 #include "platform/sdl/sound_decode.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "platform/sdl/sound_format.h"
@@ -14,12 +9,12 @@ namespace {
 
 // The content check on the file mapped, so that only the pages it looks at
 // are read.
-SoundFormat DetectFileFormat(int fd, std::int64_t size) {
-  void* bytes = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (bytes == MAP_FAILED) return SoundFormat::kUnknown;
-  SoundFormat format =
-      DetectSoundFormat(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size));
-  munmap(bytes, static_cast<std::size_t>(size));
+SoundFormat DetectFileFormat(const SoundFile& file) {
+  const void* bytes = MapSoundFile(file);
+  if (bytes == nullptr) return SoundFormat::kUnknown;
+  SoundFormat format = DetectSoundFormat(static_cast<const std::uint8_t*>(bytes),
+                                         static_cast<std::size_t>(file.size));
+  UnmapSoundFile(bytes, file.size);
   return format;
 }
 
@@ -43,15 +38,15 @@ bool DecodeAll(SoundPipe* pipe, std::size_t expected, std::size_t limit, SampleB
   return true;
 }
 
-bool Fail(int fd, SampleBuffer* buffer) {
+bool Fail(SoundFile* file, SampleBuffer* buffer) {
   FreeSampleBuffer(buffer);
-  close(fd);
+  CloseSoundFile(file);
   return false;
 }
 
 // A sound decoded whole: the file is done with; no frames at all is no sound.
-bool KeepWhole(int fd, SampleBuffer* buffer, LoadedSound* sound) {
-  close(fd);
+bool KeepWhole(SoundFile* file, SampleBuffer* buffer, LoadedSound* sound) {
+  CloseSoundFile(file);
   if (buffer->frames == 0) {
     FreeSampleBuffer(buffer);
     return false;
@@ -65,19 +60,13 @@ bool KeepWhole(int fd, SampleBuffer* buffer, LoadedSound* sound) {
 bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
   *sound = LoadedSound{};
   if (path == nullptr || path[0] == '\0' || device_rate <= 0) return false;
-  // Non-blocking, so that opening a FIFO does not wait for a writer.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info;
+  SoundFile file;
+  if (!OpenSoundFile(path, &file)) return false;
   SampleBuffer buffer;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-    return Fail(fd, &buffer);
-  }
-  const std::int64_t size = info.st_size;
-  const SoundFormat format = DetectFileFormat(fd, size);
+  const SoundFormat format = DetectFileFormat(file);
   SoundPipe pipe;
-  if (format == SoundFormat::kUnknown || !OpenSoundPipe(fd, size, format, device_rate, &pipe)) {
-    return Fail(fd, &buffer);
+  if (format == SoundFormat::kUnknown || !OpenSoundPipe(file, format, device_rate, &pipe)) {
+    return Fail(&file, &buffer);
   }
   const std::int64_t expected = ExpectedDeviceFrames(pipe, device_rate);
   const bool long_sound = expected < 0 || SourceLongerThan(pipe, kStreamAfterSeconds);
@@ -88,23 +77,23 @@ bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
         expected > 0 ? static_cast<std::size_t>(expected) + device_rate / 10 : device_rate * 10;
     const bool complete = DecodeAll(&pipe, reserve, limit, &buffer);
     CloseSoundPipe(&pipe);
-    if (complete) return KeepWhole(fd, &buffer, sound);
+    if (complete) return KeepWhole(&file, &buffer, sound);
     // Longer than the file said: it streams after all.
     FreeSampleBuffer(&buffer);
-    if (!OpenSoundPipe(fd, size, format, device_rate, &pipe)) return Fail(fd, &buffer);
+    if (!OpenSoundPipe(file, format, device_rate, &pipe)) return Fail(&file, &buffer);
   }
   const std::size_t head = static_cast<std::size_t>(kStreamHeadSeconds * device_rate);
   if (!ReserveSampleFrames(&buffer, head)) {
     CloseSoundPipe(&pipe);
-    return Fail(fd, &buffer);
+    return Fail(&file, &buffer);
   }
   buffer.frames =
       static_cast<std::size_t>(PullSoundFrames(&pipe, buffer.samples, static_cast<int>(head)));
   CloseSoundPipe(&pipe);
   TrimSampleBuffer(&buffer);
   // All of it fits in the head: a short sound after all.
-  if (buffer.frames < head) return KeepWhole(fd, &buffer, sound);
-  sound->stream = MakeStreamedSound(fd, size, format, device_rate, &buffer);
+  if (buffer.frames < head) return KeepWhole(&file, &buffer, sound);
+  sound->stream = MakeStreamedSound(&file, format, device_rate, &buffer);
   return sound->stream != nullptr;
 }
 

@@ -9,10 +9,9 @@ constexpr int kPieceFrames = 2048;
 
 }  // namespace
 
-bool OpenSoundPipe(int fd, std::int64_t file_size, SoundFormat format, int device_rate,
-                   SoundPipe* pipe) {
+bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int device_rate, SoundPipe* pipe) {
   *pipe = SoundPipe{};
-  if (!OpenSoundSource(fd, file_size, format, &pipe->source)) return false;
+  if (!OpenSoundSource(file, format, &pipe->source)) return false;
   const SourceSpec& spec = pipe->source.spec;
   if (!StartConverter(&pipe->converter, spec, device_rate)) {
     CloseSoundSource(&pipe->source);

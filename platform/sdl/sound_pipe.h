@@ -18,8 +18,7 @@ struct SoundPipe {
   bool open = false;
 };
 
-bool OpenSoundPipe(int fd, std::int64_t file_size, SoundFormat format, int device_rate,
-                   SoundPipe* pipe);
+bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int device_rate, SoundPipe* pipe);
 // Up to frames device frames into out; fewer only at the end of the sound.
 int PullSoundFrames(SoundPipe* pipe, std::int16_t* out, int frames);
 void CloseSoundPipe(SoundPipe* pipe);

@@ -20,6 +20,7 @@
 
 #include "platform/sdl/sound_pipe.h"
 #include "platform/sdl/sound_samples.h"
+#include "platform/sound/sound_files.h"
 
 // Sounds longer than this stream; shorter ones are decoded whole.
 constexpr double kStreamAfterSeconds = 180.0;
@@ -48,8 +49,7 @@ struct StreamVoice {
 };
 
 struct StreamedSound {
-  int fd = -1;
-  std::int64_t file_size = 0;
+  SoundFile file;
   SoundFormat format = SoundFormat::kUnknown;
   int device_rate = 0;
   SampleBuffer head;
@@ -57,10 +57,10 @@ struct StreamedSound {
   int voice_count = 0;
 };
 
-// Takes over fd and the head. Null when no memory is left (fd and head are
-// then freed).
-StreamedSound* MakeStreamedSound(int fd, std::int64_t file_size, SoundFormat format,
-                                 int device_rate, SampleBuffer* head);
+// Takes over the file and the head. Null when no memory is left (the file
+// is then closed and the head freed).
+StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int device_rate,
+                                 SampleBuffer* head);
 // Gives the sound its voices' rings; false when no memory is left.
 bool AddStreamVoices(StreamedSound* sound, int count);
 // Closes everything; no thread may use the sound any more.

@@ -86,20 +86,20 @@ std::string PathOf(const LongFile& file) {
 
 // The first frames of the file, decoded in one go by a pipe of its own.
 std::vector<std::int16_t> DecodeStart(const std::string& path, int frames) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  fstat(fd, &info);
+  SoundFile file;
+  EXPECT_TRUE(OpenSoundFile(path.c_str(), &file));
   // Enough of it for the content check (the fixtures are under a megabyte,
   // and a WAV's data chunk may run past what is read).
-  std::vector<std::uint8_t> first(std::min<std::size_t>(info.st_size, 1 << 20));
-  EXPECT_EQ(pread(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+  std::vector<std::uint8_t> first(std::min<std::size_t>(file.size, 1 << 20));
+  EXPECT_EQ(ReadSoundFileAt(file, 0, first.data(), first.size()),
+            static_cast<std::int64_t>(first.size()));
   SoundFormat format = DetectSoundFormat(first.data(), first.size());
   SoundPipe pipe;
   std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
-  EXPECT_TRUE(OpenSoundPipe(fd, info.st_size, format, kRate, &pipe));
+  EXPECT_TRUE(OpenSoundPipe(file, format, kRate, &pipe));
   out.resize(static_cast<std::size_t>(PullSoundFrames(&pipe, out.data(), frames)) * 2);
   CloseSoundPipe(&pipe);
-  close(fd);
+  CloseSoundFile(&file);
   return out;
 }
 
