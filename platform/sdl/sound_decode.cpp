@@ -68,31 +68,22 @@ bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
   if (format == SoundFormat::kUnknown || !OpenSoundPipe(file, format, device_rate, &pipe)) {
     return Fail(&file, &buffer);
   }
-  const std::int64_t expected = ExpectedDeviceFrames(pipe, device_rate);
-  const bool long_sound = expected < 0 || SourceLongerThan(pipe, kStreamAfterSeconds);
-  if (!long_sound) {
-    // A little past the limit, for lengths the file gives only roughly.
-    const std::size_t limit = static_cast<std::size_t>((kStreamAfterSeconds + 20.0) * device_rate);
-    const std::size_t reserve =
-        expected > 0 ? static_cast<std::size_t>(expected) + device_rate / 10 : device_rate * 10;
-    const bool complete = DecodeAll(&pipe, reserve, limit, &buffer);
-    CloseSoundPipe(&pipe);
-    if (complete) return KeepWhole(&file, &buffer, sound);
-    // Longer than the file said: it streams after all.
-    FreeSampleBuffer(&buffer);
-    if (!OpenSoundPipe(file, format, device_rate, &pipe)) return Fail(&file, &buffer);
-  }
+  // The head, and for a sound the file says is short, the rest as well.
   const std::size_t head = static_cast<std::size_t>(kStreamHeadSeconds * device_rate);
-  if (!ReserveSampleFrames(&buffer, head)) {
-    CloseSoundPipe(&pipe);
-    return Fail(&file, &buffer);
-  }
-  buffer.frames =
-      static_cast<std::size_t>(PullSoundFrames(&pipe, buffer.samples, static_cast<int>(head)));
+  const std::size_t whole = static_cast<std::size_t>(kKeepWholeSeconds * device_rate);
+  const std::int64_t expected = ExpectedDeviceFrames(pipe, device_rate);
+  const bool short_sound = expected >= 0 && static_cast<std::size_t>(expected) <= whole;
+  // A little past the length, for lengths the file gives only roughly.
+  const std::size_t limit = short_sound ? whole + device_rate / 4 : head;
+  const std::size_t reserve =
+      short_sound ? std::max(head, static_cast<std::size_t>(expected) + device_rate / 100) : head;
+  const bool complete = DecodeAll(&pipe, reserve, limit, &buffer);
   CloseSoundPipe(&pipe);
+  if (complete) return KeepWhole(&file, &buffer, sound);
+  // It goes on past what was decoded: it plays from its file, the head
+  // from memory.
+  buffer.frames = std::min(buffer.frames, head);
   TrimSampleBuffer(&buffer);
-  // All of it fits in the head: a short sound after all.
-  if (buffer.frames < head) return KeepWhole(&file, &buffer, sound);
   sound->stream = MakeStreamedSound(&file, format, device_rate, &buffer);
   return sound->stream != nullptr;
 }

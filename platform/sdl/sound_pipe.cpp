@@ -50,8 +50,3 @@ std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int device_rate) {
   if (total < 0 || pipe.source.spec.rate <= 0) return -1;
   return total * device_rate / pipe.source.spec.rate + 1;
 }
-
-bool SourceLongerThan(const SoundPipe& pipe, double seconds) {
-  const std::int64_t total = pipe.source.total_frames;
-  return total >= 0 && static_cast<double>(total) > seconds * pipe.source.spec.rate;
-}

@@ -26,5 +26,3 @@ void CloseSoundPipe(SoundPipe* pipe);
 // The device frames a pipe will give, as far as the source knows its length;
 // -1 when it does not.
 std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int device_rate);
-// Whether the source's length is known and longer than seconds.
-bool SourceLongerThan(const SoundPipe& pipe, double seconds);

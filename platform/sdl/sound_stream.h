@@ -1,4 +1,4 @@
-// Long sounds, decoded while they play. Such a sound keeps its first half
+// Sounds played from their files. Such a sound keeps its first half
 // second decoded (the head) and its file open; each of its voices has a
 // ring of decoded frames that one decode thread keeps filled ahead of the
 // mixer. A start plays the head at once while the decode thread opens the
@@ -22,8 +22,10 @@
 #include "platform/sdl/sound_samples.h"
 #include "platform/sound/sound_files.h"
 
-// Sounds longer than this stream; shorter ones are decoded whole.
-constexpr double kStreamAfterSeconds = 180.0;
+// Sounds up to this long are kept whole in memory: their samples cost
+// little more than a head and a ring, and a start needs no decoder.
+// Longer ones play from their files.
+constexpr double kKeepWholeSeconds = 1.0;
 constexpr double kStreamHeadSeconds = 0.5;
 // Frames a voice's ring holds (about 1.4 s at 48 kHz) and the decode step.
 constexpr std::uint32_t kRingFrames = 65536;

@@ -296,7 +296,7 @@ TEST_P(AdpcmLayoutTest, OnlyLayoutsThatCanBePlay) {
     LoadedSound sound;
     EXPECT_EQ(LoadSoundFile(path.c_str(), 48000, &sound), c.plays);
     if (c.plays) {
-      EXPECT_EQ(sound.stream != nullptr, seconds > 180);
+      EXPECT_EQ(sound.stream != nullptr, seconds > 1);
     }
     FreeLoadedSound(&sound);
     std::remove(path.c_str());
