@@ -53,9 +53,21 @@ void UnmapSoundFile(const void* bytes, std::int64_t size) {
   if (bytes != nullptr) munmap(const_cast<void*>(bytes), static_cast<std::size_t>(size));
 }
 
+namespace {
+
+// A sound's head or its whole samples are written right after they are
+// reserved: populated in the one call, which costs far less than a page
+// fault for each page. Rings, which are larger, get their pages only as a
+// voice plays.
+constexpr std::size_t kPopulatedUpTo = 192 * 1024;
+
+}  // namespace
+
 void* ReserveSoundMemory(std::size_t bytes) {
   if (bytes == 0) return nullptr;
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  const int populate = bytes <= kPopulatedUpTo ? MAP_POPULATE : 0;
+  void* memory =
+      mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
   return memory == MAP_FAILED ? nullptr : memory;
 }
 
