@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/sync_folder.h"
 #include "platform/platform.h"
+#include "platform/posix/sync_folder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/sync_folder.h"
 #include "platform/platform.h"
+#include "platform/posix/sync_folder.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/common/format_text.h"
+#include "platform/desktop/font_lookup.h"
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
-#include "platform/desktop/font_lookup.h"
 
 namespace {
 

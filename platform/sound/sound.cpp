@@ -10,8 +10,9 @@
 #include <iterator>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/common/timing_trace.h"
 #include "platform/desktop/instance_lock.h"
+#include "platform/platform.h"
 #include "platform/sound/sound_decode.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_mixer.h"
@@ -19,7 +20,6 @@
 #include "platform/sound/sound_stream.h"
 #include "platform/sound/sound_table.h"
 #include "platform/sound/sound_volume.h"
-#include "platform/common/timing_trace.h"
 
 namespace {
 

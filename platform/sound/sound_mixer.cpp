@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sound/sound_stream.h"
 #include "platform/common/timing_trace.h"
+#include "platform/sound/sound_stream.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/desktop/instance_lock.h"
+#include "platform/platform.h"
 #include "platform/sound/sound_decode.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_pipe.h"

@@ -8,10 +8,13 @@ constexpr const char* kConfigFileName = "config.txt";
 constexpr const char* kSlotListFileName = "se_list.txt";
 
 // Reads the slot list and asks the platform to start loading its sounds;
-// may come before the kit starts, so that they load while it does.
+// may come before the kit starts, so that they load while it does. The
+// list is read once: LoadBoardFiles takes what was read here.
 void PrefetchBoardSounds();
-// Reads both files into the board and creates the 120 slots, which load
-// their sounds one by one (taking what PrefetchBoardSounds began).
+// Reads both files into the board (the slot list unless
+// PrefetchBoardSounds read it) and creates the 120 slots, which load their
+// sounds one by one (taking what PrefetchBoardSounds began). Before
+// InitBoard.
 void LoadBoardFiles(SoundBoard* board);
 // Writes both files; a save that fails leaves the old file whole.
 void SaveBoardFiles(SoundBoard* board);

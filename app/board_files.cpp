@@ -1,11 +1,11 @@
-#include "persistence/board_files.h"
+#include "app/board_files.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/startup_directory.h"
 #include "board/board.h"
+#include "board/startup_directory.h"
 #include "persistence/board_text.h"
 #include "platform/platform.h"
 #include "slots/list_name.h"
@@ -80,13 +80,31 @@ void PrefetchListedSounds(const char (*names)[kListNameLength]) {
   if (count > 0) PrefetchSounds(pathList, count);
 }
 
-void LoadSlotList(SoundBoard* board) {
-  static char names[kSlotCount][kListNameLength];
-  const bool listed = ReadSlotList(names);
-  for (int i = 0; i < kSlotCount; ++i) {
-    board->slots[i] = CreateSlot(i, SlotGridX(i), SlotGridY(i), names[i]);
+// The slot list as read once at start-up: by PrefetchBoardSounds when it
+// runs, else by LoadBoardFiles.
+struct ListedNames {
+  bool read;
+  bool listed;  // the file opened
+  char names[kSlotCount][kListNameLength];
+};
+ListedNames listedNames;
+
+const ListedNames& ReadSlotListOnce() {
+  if (!listedNames.read) {
+    listedNames.listed = ReadSlotList(listedNames.names);
+    listedNames.read = true;
   }
-  if (!listed) CreateEmptyIfMissing(kSlotListFileName);
+  return listedNames;
+}
+
+void LoadSlotList(SoundBoard* board) {
+  const ListedNames& list = ReadSlotListOnce();
+  for (int i = 0; i < kSlotCount; ++i) {
+    board->slots[i] = CreateSlot(i, SlotGridX(i), SlotGridY(i), list.names[i], board->slotLook);
+  }
+  if (!list.listed) CreateEmptyIfMissing(kSlotListFileName);
+  // A later board of the same run (tests make many) reads the list again.
+  listedNames.read = false;
 }
 
 // One retry: a save is the only place the board is kept, so a passing
@@ -100,8 +118,9 @@ void SaveWithRetry(const char* name, const std::string& content) {
 }  // namespace
 
 void PrefetchBoardSounds() {
-  static char names[kSlotCount][kListNameLength];
-  if (ReadSlotList(names)) PrefetchListedSounds(names);
+  listedNames.read = false;
+  const ListedNames& list = ReadSlotListOnce();
+  if (list.listed) PrefetchListedSounds(list.names);
 }
 
 void LoadBoardFiles(SoundBoard* board) {

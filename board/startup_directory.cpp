@@ -1,3 +1,3 @@
-#include "app/startup_directory.h"
+#include "board/startup_directory.h"
 
 char startupDirectory[kStartupDirectoryLength];
