@@ -122,6 +122,28 @@ TEST_F(BoardFiles, SlotListLinesNameTheirSlots) {
   }
 }
 
+// The slot list is read once at start-up: the slots are made from the
+// names whose sounds began loading before the window opened, even if the
+// file changes in between.
+TEST_F(BoardFiles, SlotListIsReadOnceForPrefetchAndSlots) {
+  Loadable("first.wav");
+  Loadable("second.wav");
+  WriteFile("se_list.txt", Lines({"first.wav"}));
+  PrefetchBoardSounds();
+  ASSERT_EQ(fake.prefetches.size(), 1u);
+  EXPECT_EQ(fake.prefetches[0][0], "se/first.wav");
+  WriteFile("se_list.txt", Lines({"second.wav"}));
+  StartBoard();
+  EXPECT_STREQ(board_->slots[0]->listName, "first.wav");
+  DestroyBoard(board_);
+  board_ = nullptr;
+  // Without a prefetch (no sound device) the board reads the list itself.
+  ResetFake();
+  Loadable("second.wav");
+  StartBoard();
+  EXPECT_STREQ(board_->slots[0]->listName, "second.wav");
+}
+
 TEST_F(BoardFiles, SavesBareNamesOfSoundsChosenFromAnywhere) {
   StartBoard();
   fake.loadablePaths.insert("/home/show/gong.ogg");
