@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sdl/sound_format.h"
-#include "platform/sdl/sound_pipe.h"
+#include "platform/sound/sound_format.h"
+#include "platform/sound/sound_pipe.h"
 
 namespace {
 

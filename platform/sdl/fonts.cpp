@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <cstdarg>
 #include <map>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/common/format_text.h"
+#include "platform/desktop/font_lookup.h"
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
 
@@ -21,48 +21,14 @@ constexpr size_t kTextCacheLimit = 1024;
 
 struct Font {
   TTF_Font* face = nullptr;
+  // The face's data when the system handed it over in memory; SDL_ttf reads
+  // from it for as long as the font is open.
+  std::shared_ptr<std::vector<unsigned char>> bytes;
   std::map<std::string, std::shared_ptr<const TextCoverage>> cache;
 };
 
 bool started = false;
 std::vector<Font> fonts;
-
-bool HasKana(FcPattern* pattern) {
-  FcCharSet* chars = nullptr;
-  if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &chars) != FcResultMatch) return false;
-  return FcCharSetHasChar(chars, 0x3042) && FcCharSetHasChar(chars, 0x30DA);  // あ ペ
-}
-
-// Best match for pattern text; empty when fontconfig finds no file.
-std::string Match(const char* patternText, int* index, bool* kana) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(patternText));
-  if (pattern == nullptr) return {};
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  std::string file;
-  if (match != nullptr) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-      file = reinterpret_cast<const char*>(path);
-    }
-    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-    *kana = HasKana(match);
-    FcPatternDestroy(match);
-  }
-  return file;
-}
-
-std::string EscapeFamily(const char* face) {
-  std::string escaped;
-  for (const char* p = face; *p != '\0'; ++p) {
-    if (*p == '-' || *p == ':' || *p == ',' || *p == '\\') escaped += '\\';
-    escaped += *p;
-  }
-  return escaped;
-}
 
 Font* FontOf(int handle) {
   if (handle < 0 || handle >= static_cast<int>(fonts.size()) || fonts[handle].face == nullptr) {
@@ -128,29 +94,19 @@ void FontsStop() {
   started = false;
 }
 
-std::string MatchFontFile(const char* face, int* index) {
-  bool kana = false;
-  const std::string wanted = EscapeFamily(face) + ":lang=ja";
-  std::string file = Match(wanted.c_str(), index, &kana);
-  if (kana) return file;
-  // The face is not installed and its substitute lacks kana: any face that
-  // covers Japanese, then whatever there is.
-  bool anyKana = false;
-  int anyIndex = 0;
-  std::string any = Match(":lang=ja", &anyIndex, &anyKana);
-  if (anyKana || file.empty()) {
-    *index = anyIndex;
-    return any;
-  }
-  return file;
-}
-
 int CreateFontToHandle(const char* face, int size, int thickness, int, int, int, int italic) {
   if (!started || face == nullptr || size <= 0 || size > 512) return -1;
-  int index = 0;
-  const std::string file = MatchFontFile(face, &index);
-  if (file.empty()) return -1;
-  TTF_Font* ttf = TTF_OpenFontIndex(file.c_str(), size, index);
+  FontFace found;
+  if (!LookUpFontFace(face, &found)) return -1;
+  std::shared_ptr<std::vector<unsigned char>> bytes;
+  TTF_Font* ttf = nullptr;
+  if (!found.bytes.empty()) {
+    bytes = std::make_shared<std::vector<unsigned char>>(std::move(found.bytes));
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    if (memory != nullptr) ttf = TTF_OpenFontIndexRW(memory, 1, size, found.index);
+  } else {
+    ttf = TTF_OpenFontIndex(found.file.c_str(), size, found.index);
+  }
   if (ttf == nullptr) return -1;
   TTF_SetFontKerning(ttf, 0);
   TTF_SetFontHinting(ttf, TTF_HINTING_LIGHT);
@@ -166,6 +122,7 @@ int CreateFontToHandle(const char* face, int size, int thickness, int, int, int,
   TTF_SetFontStyle(ttf, style);
   Font font;
   font.face = ttf;
+  font.bytes = std::move(bytes);
   fonts.push_back(std::move(font));
   return static_cast<int>(fonts.size()) - 1;
 }

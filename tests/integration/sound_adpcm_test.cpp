@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sound_decode.h"
-#include "platform/sdl/sound_source.h"
-#include "platform/sdl/sound_stream.h"
+#include "platform/sound/sound_decode.h"
+#include "platform/sound/sound_source.h"
+#include "platform/sound/sound_stream.h"
 
 namespace {
 

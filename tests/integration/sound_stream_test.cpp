@@ -1,7 +1,7 @@
 // Long sounds, decoded while they play: the decode side driven step by step
 // on the test's thread, then the whole layer heard through SDL's disk audio
 // driver.
-#include "platform/sdl/sound_stream.h"
+#include "platform/sound/sound_stream.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/instance_lock.h"
 #include "platform/platform.h"
-#include "platform/sdl/instance_lock.h"
-#include "platform/sdl/sound_decode.h"
-#include "platform/sdl/sound_device.h"
-#include "platform/sdl/sound_pipe.h"
-#include "platform/sdl/sound_source.h"
+#include "platform/sound/sound_decode.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_pipe.h"
+#include "platform/sound/sound_source.h"
 #include "sound_capture.h"
 #include "sound_device_fixture.h"
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/startup_directory.h"
+#include "app/board_files.h"
 #include "board/board.h"
+#include "board/startup_directory.h"
 #include "board/volume_strip.h"
 #include "kit_fixture.h"
 
@@ -22,6 +23,7 @@ class StripPixels : public KitTest {
     ASSERT_EQ(chdir(folder_.c_str()), 0);
     GetCurrentDirectoryA(kStartupDirectoryLength, startupDirectory);
     board_ = CreateBoard();
+    LoadBoardFiles(board_);
     InitBoard(board_);
   }
   void TearDown() override {

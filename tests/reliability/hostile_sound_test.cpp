@@ -17,7 +17,7 @@
 
 #include "hostile_corpus.h"
 #include "platform/platform.h"
-#include "platform/sdl/sound_device.h"
+#include "platform/sound/sound_device.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/board_folder.h"
-#include "app/startup_directory.h"
+#include "board/startup_directory.h"
 #include "board_fixture.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <sstream>
 
 #include "app/app.h"
-#include "app/startup_directory.h"
+#include "app/board_files.h"
+#include "board/startup_directory.h"
 #include "slots/slot.h"
 
 void BoardTest::SetUp() {
@@ -46,6 +47,7 @@ bool BoardTest::FileExists(const std::string& name) const {
 
 SoundBoard* BoardTest::StartBoard() {
   board_ = CreateBoard();
+  LoadBoardFiles(board_);
   InitBoard(board_);
   return board_;
 }
