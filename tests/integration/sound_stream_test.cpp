@@ -340,6 +340,62 @@ TEST(SoundStreamTest, ShortFilesStayWholeAndTheContentCheckStillDecides) {
   }
 }
 
+// A 16-bit stereo WAV of frames frames at rate, every sample nonzero.
+std::string WriteWave(const std::string& name, int rate, std::uint32_t frames) {
+  const std::string path = testing::TempDir() + name + "_" + std::to_string(getpid()) + ".wav";
+  const std::uint32_t data = frames * 4;
+  std::vector<std::uint8_t> bytes;
+  auto le = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  text("RIFF"), le(36 + data, 4), text("WAVE"), text("fmt "), le(16, 4);
+  le(1, 2), le(2, 2), le(static_cast<std::uint32_t>(rate), 4);
+  le(static_cast<std::uint32_t>(rate) * 4, 4), le(4, 2), le(16, 2);
+  text("data"), le(data, 4);
+  for (std::uint32_t f = 0; f < frames; ++f) {
+    le(static_cast<std::uint16_t>(ToneSample(f)), 2);
+    le(static_cast<std::uint16_t>(ToneSample(f)), 2);
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return path;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+// Up to a second a sound is kept whole; longer, it plays from its file with
+// its head in memory, at the device's rate or converted to it.
+TEST(SoundStreamTest, UpToASecondASoundIsKeptWholeAndLongerItPlaysFromItsFile) {
+  const struct {
+    int rate;
+    double seconds;
+    bool whole;
+  } cases[] = {{48000, 0.4, true},  {48000, 0.9, true}, {48000, 1.1, false}, {44100, 0.9, true},
+               {44100, 1.1, false}, {22050, 0.6, true}, {22050, 2.0, false}, {48000, 30.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.seconds) + " s");
+    const auto frames = static_cast<std::uint32_t>(c.seconds * c.rate);
+    const std::string path = WriteWave("zarbelle_length", c.rate, frames);
+    LoadedSound sound;
+    ASSERT_TRUE(LoadSoundFile(path.c_str(), kRate, &sound));
+    const std::size_t device_frames = (std::size_t{frames} * kRate + c.rate - 1) / c.rate;
+    if (c.whole) {
+      EXPECT_EQ(sound.stream, nullptr);
+      EXPECT_EQ(sound.whole.frames, device_frames);
+      EXPECT_EQ(LoadedSoundBytes(sound), device_frames * 4);
+    } else {
+      ASSERT_NE(sound.stream, nullptr);
+      EXPECT_EQ(sound.whole.samples, nullptr);
+      EXPECT_EQ(sound.stream->head.frames, kHeadFrames);
+      EXPECT_EQ(LoadedSoundBytes(sound), kHeadFrames * 4);
+    }
+    FreeLoadedSound(&sound);
+    std::remove(path.c_str());
+  }
+}
+
 struct EndCase {
   bool loop;
 };
