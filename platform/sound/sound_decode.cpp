@@ -1,10 +1,5 @@
 #include "platform/sound/sound_decode.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "platform/sound/sound_format.h"
@@ -14,12 +9,12 @@ namespace {
 
 // The content check on the file mapped, so that only the pages it looks at
 // are read.
-SoundFormat DetectFileFormat(int fd, std::int64_t size) {
-  void* bytes = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (bytes == MAP_FAILED) return SoundFormat::kUnknown;
-  SoundFormat format =
-      DetectSoundFormat(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size));
-  munmap(bytes, static_cast<std::size_t>(size));
+SoundFormat DetectFileFormat(const SoundFile& file) {
+  const void* bytes = MapSoundFile(file);
+  if (bytes == nullptr) return SoundFormat::kUnknown;
+  SoundFormat format = DetectSoundFormat(static_cast<const std::uint8_t*>(bytes),
+                                         static_cast<std::size_t>(file.size));
+  UnmapSoundFile(bytes, file.size);
   return format;
 }
 
@@ -43,15 +38,15 @@ bool DecodeAll(SoundPipe* pipe, std::size_t expected, std::size_t limit, SampleB
   return true;
 }
 
-bool Fail(int fd, SampleBuffer* buffer) {
+bool Fail(SoundFile* file, SampleBuffer* buffer) {
   FreeSampleBuffer(buffer);
-  close(fd);
+  CloseSoundFile(file);
   return false;
 }
 
 // A sound decoded whole: the file is done with; no frames at all is no sound.
-bool KeepWhole(int fd, SampleBuffer* buffer, LoadedSound* sound) {
-  close(fd);
+bool KeepWhole(SoundFile* file, SampleBuffer* buffer, LoadedSound* sound) {
+  CloseSoundFile(file);
   if (buffer->frames == 0) {
     FreeSampleBuffer(buffer);
     return false;
@@ -65,46 +60,31 @@ bool KeepWhole(int fd, SampleBuffer* buffer, LoadedSound* sound) {
 bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
   *sound = LoadedSound{};
   if (path == nullptr || path[0] == '\0' || device_rate <= 0) return false;
-  // Non-blocking, so that opening a FIFO does not wait for a writer.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat info;
+  SoundFile file;
+  if (!OpenSoundFile(path, &file)) return false;
   SampleBuffer buffer;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-    return Fail(fd, &buffer);
-  }
-  const std::int64_t size = info.st_size;
-  const SoundFormat format = DetectFileFormat(fd, size);
+  const SoundFormat format = DetectFileFormat(file);
   SoundPipe pipe;
-  if (format == SoundFormat::kUnknown || !OpenSoundPipe(fd, size, format, device_rate, &pipe)) {
-    return Fail(fd, &buffer);
+  if (format == SoundFormat::kUnknown || !OpenSoundPipe(file, format, device_rate, &pipe)) {
+    return Fail(&file, &buffer);
   }
-  const std::int64_t expected = ExpectedDeviceFrames(pipe, device_rate);
-  const bool long_sound = expected < 0 || SourceLongerThan(pipe, kStreamAfterSeconds);
-  if (!long_sound) {
-    // A little past the limit, for lengths the file gives only roughly.
-    const std::size_t limit = static_cast<std::size_t>((kStreamAfterSeconds + 20.0) * device_rate);
-    const std::size_t reserve =
-        expected > 0 ? static_cast<std::size_t>(expected) + device_rate / 10 : device_rate * 10;
-    const bool complete = DecodeAll(&pipe, reserve, limit, &buffer);
-    CloseSoundPipe(&pipe);
-    if (complete) return KeepWhole(fd, &buffer, sound);
-    // Longer than the file said: it streams after all.
-    FreeSampleBuffer(&buffer);
-    if (!OpenSoundPipe(fd, size, format, device_rate, &pipe)) return Fail(fd, &buffer);
-  }
+  // The head, and for a sound the file says is short, the rest as well.
   const std::size_t head = static_cast<std::size_t>(kStreamHeadSeconds * device_rate);
-  if (!ReserveSampleFrames(&buffer, head)) {
-    CloseSoundPipe(&pipe);
-    return Fail(fd, &buffer);
-  }
-  buffer.frames =
-      static_cast<std::size_t>(PullSoundFrames(&pipe, buffer.samples, static_cast<int>(head)));
+  const std::size_t whole = static_cast<std::size_t>(kKeepWholeSeconds * device_rate);
+  const std::int64_t expected = ExpectedDeviceFrames(pipe, device_rate);
+  const bool short_sound = expected >= 0 && static_cast<std::size_t>(expected) <= whole;
+  // A little past the length, for lengths the file gives only roughly.
+  const std::size_t limit = short_sound ? whole + device_rate / 4 : head;
+  const std::size_t reserve =
+      short_sound ? std::max(head, static_cast<std::size_t>(expected) + device_rate / 100) : head;
+  const bool complete = DecodeAll(&pipe, reserve, limit, &buffer);
   CloseSoundPipe(&pipe);
+  if (complete) return KeepWhole(&file, &buffer, sound);
+  // It goes on past what was decoded: it plays from its file, the head
+  // from memory.
+  buffer.frames = std::min(buffer.frames, head);
   TrimSampleBuffer(&buffer);
-  // All of it fits in the head: a short sound after all.
-  if (buffer.frames < head) return KeepWhole(fd, &buffer, sound);
-  sound->stream = MakeStreamedSound(fd, size, format, device_rate, &buffer);
+  sound->stream = MakeStreamedSound(&file, format, device_rate, &buffer);
   return sound->stream != nullptr;
 }
 

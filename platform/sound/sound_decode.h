@@ -1,8 +1,8 @@
-// Opening a sound file: its content decides the format; a sound up to
-// kStreamAfterSeconds long is decoded whole into memory in the device
-// format, a longer one becomes a streamed sound with only its head decoded.
-// Independent of the handle table and of the voices, so that files can be
-// loaded away from the main thread.
+// Opening a sound file: its content decides the format. A sound of up to
+// kKeepWholeSeconds is decoded whole into memory in the device format; a
+// longer one plays from its file, with only its head decoded at load (see
+// sound_stream.h). Independent of the handle table and of the voices, so
+// that files can be loaded away from the main thread.
 #pragma once
 
 #include <cstddef>

@@ -1,35 +1,25 @@
 #include "platform/sound/sound_file_cursor.h"
 
-#include <errno.h>
 #include <stdio.h>
-#include <unistd.h>
 
-FileCursor MakeFileCursor(int fd, std::int64_t size) {
-  FileCursor cursor;
-  cursor.fd = fd;
-  cursor.size = size;
-  return cursor;
+FileCursor MakeFileCursor(const SoundFile& file) {
+  return MakeFileCursorFrom(file, 0);
 }
 
-FileCursor MakeFileCursorFrom(int fd, std::int64_t origin, std::int64_t file_size) {
+FileCursor MakeFileCursorFrom(const SoundFile& file, std::int64_t origin) {
   FileCursor cursor;
-  cursor.fd = fd;
+  cursor.file = file;
   cursor.origin = origin;
-  cursor.size = file_size > origin ? file_size - origin : 0;
+  cursor.size = file.size > origin ? file.size - origin : 0;
   return cursor;
 }
 
 std::size_t ReadCursor(FileCursor* cursor, void* out, std::size_t bytes) {
-  std::size_t filled = 0;
-  auto* to = static_cast<unsigned char*>(out);
-  while (filled < bytes) {
-    ssize_t got = pread(cursor->fd, to + filled, bytes - filled, cursor->origin + cursor->position);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    filled += static_cast<std::size_t>(got);
-    cursor->position += got;
-  }
-  return filled;
+  const std::int64_t got =
+      ReadSoundFileAt(cursor->file, cursor->origin + cursor->position, out, bytes);
+  if (got <= 0) return 0;
+  cursor->position += got;
+  return static_cast<std::size_t>(got);
 }
 
 std::int64_t SeekCursor(FileCursor* cursor, std::int64_t offset, int whence) {

@@ -9,10 +9,9 @@ constexpr int kPieceFrames = 2048;
 
 }  // namespace
 
-bool OpenSoundPipe(int fd, std::int64_t file_size, SoundFormat format, int device_rate,
-                   SoundPipe* pipe) {
+bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int device_rate, SoundPipe* pipe) {
   *pipe = SoundPipe{};
-  if (!OpenSoundSource(fd, file_size, format, &pipe->source)) return false;
+  if (!OpenSoundSource(file, format, &pipe->source)) return false;
   const SourceSpec& spec = pipe->source.spec;
   if (!StartConverter(&pipe->converter, spec, device_rate)) {
     CloseSoundSource(&pipe->source);
@@ -50,9 +49,4 @@ std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int device_rate) {
   const std::int64_t total = pipe.source.total_frames;
   if (total < 0 || pipe.source.spec.rate <= 0) return -1;
   return total * device_rate / pipe.source.spec.rate + 1;
-}
-
-bool SourceLongerThan(const SoundPipe& pipe, double seconds) {
-  const std::int64_t total = pipe.source.total_frames;
-  return total >= 0 && static_cast<double>(total) > seconds * pipe.source.spec.rate;
 }

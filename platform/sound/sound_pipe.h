@@ -18,8 +18,7 @@ struct SoundPipe {
   bool open = false;
 };
 
-bool OpenSoundPipe(int fd, std::int64_t file_size, SoundFormat format, int device_rate,
-                   SoundPipe* pipe);
+bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int device_rate, SoundPipe* pipe);
 // Up to frames device frames into out; fewer only at the end of the sound.
 int PullSoundFrames(SoundPipe* pipe, std::int16_t* out, int frames);
 void CloseSoundPipe(SoundPipe* pipe);
@@ -27,5 +26,3 @@ void CloseSoundPipe(SoundPipe* pipe);
 // The device frames a pipe will give, as far as the source knows its length;
 // -1 when it does not.
 std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int device_rate);
-// Whether the source's length is known and longer than seconds.
-bool SourceLongerThan(const SoundPipe& pipe, double seconds);

@@ -1,10 +1,9 @@
 #include "platform/sound/sound_prefetch.h"
 
-#include <SDL_thread.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -12,7 +11,7 @@ constexpr unsigned kMaxWorkers = 4;
 
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+  return GetCurrentDirectoryA(sizeof buffer, buffer) > 0 ? std::string(buffer) : std::string();
 }
 
 void Load(Prefetcher* prefetcher, PrefetchJob* job) {
@@ -43,9 +42,6 @@ void Work(Prefetcher* prefetcher) {
     Load(prefetcher, job);
     prefetcher->finished.notify_all();
   }
-  // SDL keeps an error message for each thread that set one; a thread SDL
-  // did not start frees it only when told.
-  SDL_TLSCleanup();
 }
 
 PrefetchJob* FindJob(Prefetcher* prefetcher, const char* path) {

@@ -1,6 +1,6 @@
-// Decoded samples in memory of their own, mapped from the system rather
-// than taken from the heap: a sound's pages go back to the system the
-// moment it is deleted, and a buffer grows without copying.
+// Decoded samples in page memory of their own rather than on the heap: a
+// sound's pages go back to the system the moment it is deleted, and worker
+// threads leave no fragmented heap behind.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +9,11 @@
 struct SampleBuffer {
   std::int16_t* samples = nullptr;  // interleaved stereo frames
   std::size_t frames = 0;           // written so far
-  std::size_t capacity = 0;         // frames the mapping holds
+  std::size_t capacity = 0;         // frames the memory holds
 };
 
-// Room for at least frames frames in all; false when no memory is left.
+// Room for at least frames frames in all (the frames written are kept);
+// false when no memory is left.
 bool ReserveSampleFrames(SampleBuffer* buffer, std::size_t frames);
 // Gives back the pages past the frames written.
 void TrimSampleBuffer(SampleBuffer* buffer);

@@ -2,7 +2,6 @@
 
 #include <sndfile.h>
 #include <stdio.h>
-#include <sys/mman.h>
 
 namespace {
 
@@ -32,12 +31,12 @@ SF_VIRTUAL_IO kFileIo = {Length, Seek, Read, nullptr, Tell};
 
 // Where an MP3's first frame starts, after its ID3v2 tags: the library is
 // shown the frames alone, as the content check found them.
-std::int64_t Mp3Origin(int fd, std::int64_t size) {
-  void* bytes = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (bytes == MAP_FAILED) return -1;
-  const std::size_t first =
-      FindFirstMp3Frame(static_cast<const std::uint8_t*>(bytes), static_cast<std::size_t>(size));
-  munmap(bytes, static_cast<std::size_t>(size));
+std::int64_t Mp3Origin(const SoundFile& file) {
+  const void* bytes = MapSoundFile(file);
+  if (bytes == nullptr) return -1;
+  const std::size_t first = FindFirstMp3Frame(static_cast<const std::uint8_t*>(bytes),
+                                              static_cast<std::size_t>(file.size));
+  UnmapSoundFile(bytes, file.size);
   return first == kNoMp3Frames ? -1 : static_cast<std::int64_t>(first);
 }
 
@@ -122,13 +121,15 @@ SpeakerLayout SpeakersOf(SNDFILE* file, SoundFormat format, int channels) {
 
 }  // namespace
 
-bool OpenSoundSource(int fd, std::int64_t file_size, SoundFormat format, SoundSource* source) {
+bool OpenSoundSource(const SoundFile& sound_file, SoundFormat format, SoundSource* source) {
   *source = SoundSource{};
-  if (format == SoundFormat::kUnknown || fd < 0 || file_size <= 0) return false;
+  if (format == SoundFormat::kUnknown || sound_file.handle < 0 || sound_file.size <= 0) {
+    return false;
+  }
   std::int64_t origin = 0;
-  if (format == SoundFormat::kMp3 && (origin = Mp3Origin(fd, file_size)) < 0) return false;
+  if (format == SoundFormat::kMp3 && (origin = Mp3Origin(sound_file)) < 0) return false;
   source->format = format;
-  source->cursor = MakeFileCursorFrom(fd, origin, file_size);
+  source->cursor = MakeFileCursorFrom(sound_file, origin);
   SF_INFO info = {};
   SNDFILE* file = sf_open_virtual(&kFileIo, SFM_READ, &info, &source->cursor);
   if (file == nullptr) {

@@ -1,7 +1,7 @@
 // Reading the samples of a sound file a piece at a time, in the file's own
 // rate and channels, as floats: every accepted format (RIFF WAVE PCM,
 // float, MS-ADPCM and IMA-ADPCM, Ogg Vorbis, Ogg Opus, MP3) through
-// libsndfile, over the file's descriptor. Only a file whose content
+// libsndfile, over the open file. Only a file whose content
 // DetectSoundFormat accepted is opened, and only when the library reads it
 // as that same format. One source is used by one thread at a time; sources
 // of the same or of other files may be read on several threads at once.
@@ -28,8 +28,8 @@ struct SoundSource {
 };
 
 // Opens a file whose content DetectSoundFormat found to be format. The
-// descriptor stays the caller's and must outlive the source.
-bool OpenSoundSource(int fd, std::int64_t file_size, SoundFormat format, SoundSource* source);
+// file stays the caller's and must outlive the source.
+bool OpenSoundSource(const SoundFile& file, SoundFormat format, SoundSource* source);
 // Up to frames frames of spec.channels floats (full scale at 1.0) into out;
 // fewer only at the end, 0 past it or on a read or decode error.
 int ReadSoundSource(SoundSource* source, float* out, int frames);

@@ -1,8 +1,5 @@
 #include "platform/sound/sound_stream.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <new>
@@ -19,13 +16,12 @@ std::atomic<std::uint64_t> underruns{0};
 
 void ReleaseRingPages(StreamVoice* voice) {
   if (!voice->pages_used) return;
-  madvise(voice->ring, kRingBytes, MADV_DONTNEED);
+  DiscardSoundMemory(voice->ring, kRingBytes);
   voice->pages_used = false;
 }
 
 bool OpenPipe(StreamedSound* sound, StreamVoice* voice) {
-  return OpenSoundPipe(sound->fd, sound->file_size, sound->format, sound->device_rate,
-                       &voice->pipe);
+  return OpenSoundPipe(sound->file, sound->format, sound->device_rate, &voice->pipe);
 }
 
 // A new start: the voice's own decoder, past the frames the head holds.
@@ -105,16 +101,16 @@ void RunStreamer(Streamer* streamer) {
 
 }  // namespace
 
-StreamedSound* MakeStreamedSound(int fd, std::int64_t file_size, SoundFormat format,
-                                 int device_rate, SampleBuffer* head) {
+StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int device_rate,
+                                 SampleBuffer* head) {
   auto* sound = new (std::nothrow) StreamedSound;
   if (sound == nullptr) {
-    close(fd);
+    CloseSoundFile(file);
     FreeSampleBuffer(head);
     return nullptr;
   }
-  sound->fd = fd;
-  sound->file_size = file_size;
+  sound->file = *file;
+  *file = SoundFile{};
   sound->format = format;
   sound->device_rate = device_rate;
   sound->head = *head;
@@ -127,9 +123,8 @@ bool AddStreamVoices(StreamedSound* sound, int count) {
   if (sound->voices == nullptr) return false;
   sound->voice_count = count;
   for (int i = 0; i < count; ++i) {
-    void* ring =
-        mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (ring == MAP_FAILED) return false;
+    void* ring = ReserveSoundMemory(kRingBytes);
+    if (ring == nullptr) return false;
     sound->voices[i].ring = static_cast<std::int16_t*>(ring);
   }
   return true;
@@ -140,11 +135,11 @@ void FreeStreamedSound(StreamedSound* sound) {
   for (int i = 0; i < sound->voice_count; ++i) {
     StreamVoice& voice = sound->voices[i];
     CloseSoundPipe(&voice.pipe);
-    if (voice.ring != nullptr) munmap(voice.ring, kRingBytes);
+    ReleaseSoundMemory(voice.ring, kRingBytes);
   }
   delete[] sound->voices;
   FreeSampleBuffer(&sound->head);
-  if (sound->fd >= 0) close(sound->fd);
+  CloseSoundFile(&sound->file);
   delete sound;
 }
 

@@ -1,4 +1,4 @@
-// Long sounds, decoded while they play. Such a sound keeps its first half
+// Sounds played from their files. Such a sound keeps its first half
 // second decoded (the head) and its file open; each of its voices has a
 // ring of decoded frames that one decode thread keeps filled ahead of the
 // mixer. A start plays the head at once while the decode thread opens the
@@ -18,11 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sound/sound_files.h"
 #include "platform/sound/sound_pipe.h"
 #include "platform/sound/sound_samples.h"
 
-// Sounds longer than this stream; shorter ones are decoded whole.
-constexpr double kStreamAfterSeconds = 180.0;
+// Sounds up to this long are kept whole in memory: their samples cost
+// little more than a head and a ring, and a start needs no decoder.
+// Longer ones play from their files.
+constexpr double kKeepWholeSeconds = 1.0;
 constexpr double kStreamHeadSeconds = 0.5;
 // Frames a voice's ring holds (about 1.4 s at 48 kHz) and the decode step.
 constexpr std::uint32_t kRingFrames = 65536;
@@ -48,8 +51,7 @@ struct StreamVoice {
 };
 
 struct StreamedSound {
-  int fd = -1;
-  std::int64_t file_size = 0;
+  SoundFile file;
   SoundFormat format = SoundFormat::kUnknown;
   int device_rate = 0;
   SampleBuffer head;
@@ -57,10 +59,10 @@ struct StreamedSound {
   int voice_count = 0;
 };
 
-// Takes over fd and the head. Null when no memory is left (fd and head are
-// then freed).
-StreamedSound* MakeStreamedSound(int fd, std::int64_t file_size, SoundFormat format,
-                                 int device_rate, SampleBuffer* head);
+// Takes over the file and the head. Null when no memory is left (the file
+// is then closed and the head freed).
+StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int device_rate,
+                                 SampleBuffer* head);
 // Gives the sound its voices' rings; false when no memory is left.
 bool AddStreamVoices(StreamedSound* sound, int count);
 // Closes everything; no thread may use the sound any more.
