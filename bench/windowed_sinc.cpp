@@ -43,8 +43,8 @@ float Dot16(const float* a, const float* b) {
 // Row p interpolates at p / kPhases past an input frame: tap k weighs the
 // frame k - kBefore from it. A Blackman-windowed sinc, cut off below the
 // lower of the two Nyquist rates, each row scaled to a gain of one.
-std::vector<float> MakeTaps(int from_rate, int to_rate) {
-  const double ratio = static_cast<double>(to_rate) / from_rate;
+std::vector<float> MakeTaps(int fromRate, int toRate) {
+  const double ratio = static_cast<double>(toRate) / fromRate;
   const double cutoff = 0.92 * std::min(1.0, ratio);
   std::vector<float> taps(static_cast<std::size_t>(kPhases) * kConvertTaps);
   for (std::uint32_t p = 0; p < kPhases; ++p) {
@@ -67,13 +67,13 @@ std::vector<float> MakeTaps(int from_rate, int to_rate) {
 // The tables made so far, one for each pair of rates: a board's sounds
 // mostly share one or two source rates, and the start-up threads convert
 // many of them at once.
-std::shared_ptr<const std::vector<float>> TapsFor(int from_rate, int to_rate) {
+std::shared_ptr<const std::vector<float>> TapsFor(int fromRate, int toRate) {
   static std::mutex lock;
   static std::map<std::pair<int, int>, std::shared_ptr<const std::vector<float>>> made;
   std::lock_guard<std::mutex> hold(lock);
-  std::shared_ptr<const std::vector<float>>& taps = made[{from_rate, to_rate}];
+  std::shared_ptr<const std::vector<float>>& taps = made[{fromRate, toRate}];
   if (taps == nullptr)
-    taps = std::make_shared<const std::vector<float>>(MakeTaps(from_rate, to_rate));
+    taps = std::make_shared<const std::vector<float>>(MakeTaps(fromRate, toRate));
   return taps;
 }
 
@@ -96,8 +96,8 @@ std::int16_t ToSample(float value) {
 // n * in / out and needs the frames up to kAfter past the one after it.
 std::int64_t Ready(const SincConverter& c) {
   if (!c.resample) return c.received - c.produced;
-  const std::int64_t in = c.from_rate;
-  const std::int64_t out = c.to_rate;
+  const std::int64_t in = c.fromRate;
+  const std::int64_t out = c.toRate;
   const std::int64_t limit = c.ended ? c.received : c.received - kAfter - 1;
   const std::int64_t last = limit > 0 ? (limit * out + in - 1) / in : 0;
   return std::max<std::int64_t>(0, last - c.produced);
@@ -105,7 +105,7 @@ std::int64_t Ready(const SincConverter& c) {
 
 void DropOldInput(SincConverter* c) {
   const std::int64_t needed =
-      c->resample ? (c->produced * c->from_rate) / c->to_rate - kBefore : c->produced;
+      c->resample ? (c->produced * c->fromRate) / c->toRate - kBefore : c->produced;
   const std::int64_t drop = needed - c->first;
   if (drop < kDropAfter) return;
   c->left.erase(c->left.begin(), c->left.begin() + drop);
@@ -115,19 +115,19 @@ void DropOldInput(SincConverter* c) {
 
 }  // namespace
 
-bool StartSinc(SincConverter* converter, int channels, int from_rate, int to_rate) {
+bool StartSinc(SincConverter* converter, int channels, int fromRate, int toRate) {
   *converter = SincConverter{};
-  if (channels < 1 || channels > 2 || from_rate <= 0 || to_rate <= 0 || to_rate > kMaxOutputRate) {
+  if (channels < 1 || channels > 2 || fromRate <= 0 || toRate <= 0 || toRate > kMaxOutputRate) {
     return false;
   }
   converter->channels = channels;
-  converter->from_rate = from_rate;
-  converter->to_rate = to_rate;
-  converter->resample = from_rate != to_rate;
+  converter->fromRate = fromRate;
+  converter->toRate = toRate;
+  converter->resample = fromRate != toRate;
   if (converter->resample) {
-    converter->taps = TapsFor(from_rate, to_rate);
-    converter->step_frames = from_rate / to_rate;
-    converter->step_remainder = from_rate % to_rate;
+    converter->taps = TapsFor(fromRate, toRate);
+    converter->step_frames = fromRate / toRate;
+    converter->step_remainder = fromRate % toRate;
     // Silence before the first frame.
     converter->left.assign(kBefore, 0.0f);
     converter->right.assign(kBefore, 0.0f);
@@ -171,7 +171,7 @@ int DrainSinc(SincConverter* converter, std::int16_t* out, int frames) {
   } else {
     // Output n sits at input place n * in / to: frame place_frame, then
     // place_remainder / to of the way to the next, rounded to a phase.
-    const std::uint32_t to = static_cast<std::uint32_t>(c.to_rate);
+    const std::uint32_t to = static_cast<std::uint32_t>(c.toRate);
     const float* taps = c.taps->data();
     std::int64_t frame = c.place_frame;
     std::int64_t remainder = c.place_remainder;
@@ -188,8 +188,8 @@ int DrainSinc(SincConverter* converter, std::int16_t* out, int frames) {
       out[2 * i + 1] = ToSample(Dot16(row, &c.right[at]));
       frame += c.step_frames;
       remainder += c.step_remainder;
-      if (remainder >= c.to_rate) {
-        remainder -= c.to_rate;
+      if (remainder >= c.toRate) {
+        remainder -= c.toRate;
         ++frame;
       }
     }

@@ -9,8 +9,8 @@
 
 struct SincConverter {
   int channels = 0;
-  int from_rate = 0;
-  int to_rate = 0;
+  int fromRate = 0;
+  int toRate = 0;
   bool resample = false;
   std::shared_ptr<const std::vector<float>> taps;
   std::int64_t step_frames = 0;
@@ -25,7 +25,7 @@ struct SincConverter {
   bool ended = false;
 };
 
-bool StartSinc(SincConverter* converter, int channels, int from_rate, int to_rate);
+bool StartSinc(SincConverter* converter, int channels, int fromRate, int toRate);
 void FeedSinc(SincConverter* converter, const float* samples, int frames);
 void EndSinc(SincConverter* converter);
 int DrainSinc(SincConverter* converter, std::int16_t* out, int frames);

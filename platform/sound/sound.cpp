@@ -2,7 +2,6 @@
 // the operations on loaded sounds. Everything here runs on the main thread;
 // MixSoundCallback runs on the audio thread, the streamer and the prefetch
 // workers on threads of their own (see sound_stream.h, sound_prefetch.h).
-#include <SDL.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "platform/sound/sound_decode.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_mixer.h"
+#include "platform/sound/sound_output.h"
 #include "platform/sound/sound_prefetch.h"
 #include "platform/sound/sound_stream.h"
 #include "platform/sound/sound_table.h"
@@ -25,11 +25,10 @@ namespace {
 
 struct SoundSystem {
   bool open = false;
-  SDL_AudioDeviceID device = 0;
   int rate = 0;
   std::uint16_t format = 0;
   int channels = 0;
-  std::uint32_t last_serial = 0;
+  std::uint32_t lastSerial = 0;
   SoundMixer mixer;
   SoundTable table;
   Streamer streamer;
@@ -50,8 +49,8 @@ SoundEntry* Find(int handle) {
 }
 
 std::uint32_t NextSerial(SoundSystem* system) {
-  if (++system->last_serial == 0) ++system->last_serial;
-  return system->last_serial;
+  if (++system->lastSerial == 0) ++system->lastSerial;
+  return system->lastSerial;
 }
 
 void EndPrefetch(SoundSystem* system) {
@@ -67,35 +66,8 @@ bool OpenSoundDevice() {
   SoundSystem& system = System();
   if (system.open) return true;
   StartTimingTrace();
-  // The name desktop sound settings list the stream under; some drivers
-  // read it when the audio subsystem starts.
-  SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zarbelle");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  // About 10 ms a buffer; SDL converts if the hardware wants another format
-  // or buffer size, and only the rate may differ from what is asked.
-  SDL_AudioSpec wanted = {};
-  wanted.freq = kMixFrequency;
-  wanted.format = kMixFormat;
-  wanted.channels = kMixChannels;
-  wanted.samples = kMixBufferFrames;
-  wanted.callback = MixSoundCallback;
-  wanted.userdata = &system.mixer;
-  SDL_AudioSpec obtained = {};
-  system.device =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (system.device == 0 || obtained.format != kMixFormat || obtained.channels != kMixChannels ||
-      obtained.freq <= 0) {
-    if (system.device != 0) SDL_CloseAudioDevice(system.device);
-    system.device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  system.rate = obtained.freq;
-  system.format = obtained.format;
-  system.channels = obtained.channels;
+  if (!OpenSoundOutput(&system.mixer, &system.rate, &system.format, &system.channels)) return false;
   system.open = true;
-  SDL_PauseAudioDevice(system.device, 0);
   return true;
 }
 
@@ -105,20 +77,18 @@ void CloseSoundDevice() {
   EndPrefetch(&system);
   // No callback runs once the device is closed, so none mixes a sound
   // while it is freed.
-  SDL_CloseAudioDevice(system.device);
-  system.device = 0;
+  CloseSoundOutput();
   RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
   StopStreamer(&system.streamer);
   TraceEvent(TraceKind::kUnderruns, StreamUnderruns());
   StopTimingTrace();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   {
     std::lock_guard<std::mutex> hold(system.mixer.lock);
     system.mixer.voices.clear();
-    system.mixer.tail_frames = 0;
+    system.mixer.tailFrames = 0;
     std::fill(std::begin(system.mixer.tail), std::end(system.mixer.tail), 0.0f);
   }
-  system.mixer.free_voices.clear();
+  system.mixer.freeVoices.clear();
   system.open = false;
 }
 
@@ -136,7 +106,7 @@ void SoundFrameShown() {
 }
 
 std::size_t HeldSoundBytes() {
-  return System().table.held_bytes;
+  return System().table.heldBytes;
 }
 
 int PrefetchSounds(const char* const* paths, int count) {
@@ -175,9 +145,9 @@ int StartSound(int sound, int playType, int fromStart) {
   SoundEntry* slot = Find(sound);
   if (slot == nullptr || (playType != kPlayOnce && playType != kPlayLoop)) return -1;
   SoundSystem& system = System();
-  const std::size_t index = slot->next_voice;
+  const std::size_t index = slot->nextVoice;
   const int voice = slot->voices[index];
-  slot->next_voice = (slot->next_voice + 1) % slot->voices.size();
+  slot->nextVoice = (slot->nextVoice + 1) % slot->voices.size();
   const std::uint32_t serial = NextSerial(&system);
   const bool loop = playType == kPlayLoop;
   StreamedSound* streamed = slot->sound.stream;
@@ -192,14 +162,14 @@ int StartSound(int sound, int playType, int fromStart) {
     playing.frames = static_cast<std::uint32_t>(samples.frames);
     playing.position = 0;
     playing.gain = slot->gain;
-    playing.target_gain = slot->gain;
+    playing.targetGain = slot->gain;
     playing.loop = loop;
     playing.stream = stream;
     playing.serial = serial;
-    playing.report_start = tracing;
-    playing.fade_level = 1.0f;
-    playing.fade_frames = 0;
-    playing.fade_left = 0;
+    playing.reportStart = tracing;
+    playing.fadeLevel = 1.0f;
+    playing.fadeFrames = 0;
+    playing.fadeLeft = 0;
     playing.playing = true;
   }
   if (stream != nullptr) {
@@ -229,7 +199,7 @@ int StopSound(int sound) {
     for (int voice : slot->voices) StopVoice(&system.mixer, &system.mixer.voices[voice]);
   }
   if (slot->sound.stream != nullptr) {
-    for (int i = 0; i < slot->sound.stream->voice_count; ++i) {
+    for (int i = 0; i < slot->sound.stream->voiceCount; ++i) {
       RequestStreamStop(&slot->sound.stream->voices[i]);
     }
     WakeStreamer(&system.streamer);
@@ -257,7 +227,7 @@ int SetSoundVolume(int level, int sound) {
   std::lock_guard<std::mutex> hold(mixer.lock);
   for (int voice : slot->voices) {
     MixVoice& changed = mixer.voices[voice];
-    changed.target_gain = slot->gain;
+    changed.targetGain = slot->gain;
     if (!changed.playing) changed.gain = slot->gain;
   }
   return 0;

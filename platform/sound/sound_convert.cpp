@@ -29,13 +29,13 @@ std::int16_t ToSample(float value) {
 #endif
 }
 
-soxr* MakeResampler(int from_rate, int to_rate) {
+soxr* MakeResampler(int fromRate, int toRate) {
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_LINEAR_PHASE);
   // On the calling thread only: sounds are converted on threads of their own.
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
   soxr_error_t error = nullptr;
-  soxr* resampler = soxr_create(from_rate, to_rate, 2, &error, &io, &quality, &runtime);
+  soxr* resampler = soxr_create(fromRate, toRate, 2, &error, &io, &quality, &runtime);
   if (error != nullptr) {
     soxr_delete(resampler);
     return nullptr;
@@ -46,7 +46,7 @@ soxr* MakeResampler(int from_rate, int to_rate) {
 // The frames a sound of `received` frames gives at the output rate.
 std::int64_t OutputLength(const SoundConverter& c) {
   const std::int64_t in = c.from.rate;
-  return (c.received * c.to_rate + in - 1) / in;
+  return (c.received * c.toRate + in - 1) / in;
 }
 
 std::size_t PendingFrames(const SoundConverter& c) {
@@ -99,17 +99,17 @@ void ResamplerDeleter::operator()(soxr* resampler) const {
   soxr_delete(resampler);
 }
 
-bool StartConverter(SoundConverter* converter, const SourceSpec& from, int to_rate) {
+bool StartConverter(SoundConverter* converter, const SourceSpec& from, int toRate) {
   *converter = SoundConverter{};
-  if (from.channels < 1 || from.channels > kMaxSourceChannels || from.rate <= 0 || to_rate <= 0 ||
-      to_rate > kMaxOutputRate) {
+  if (from.channels < 1 || from.channels > kMaxSourceChannels || from.rate <= 0 || toRate <= 0 ||
+      toRate > kMaxOutputRate) {
     return false;
   }
   converter->from = from;
-  converter->to_rate = to_rate;
+  converter->toRate = toRate;
   converter->downmix = MakeDownmix(from.speakers, from.channels);
-  if (from.rate != to_rate) {
-    converter->resampler.reset(MakeResampler(from.rate, to_rate));
+  if (from.rate != toRate) {
+    converter->resampler.reset(MakeResampler(from.rate, toRate));
     if (converter->resampler == nullptr) return false;
     converter->output.resize(std::size_t{kResampleFrames} * 2);
   }

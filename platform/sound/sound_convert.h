@@ -21,7 +21,7 @@ struct ResamplerDeleter {
 
 struct SoundConverter {
   SourceSpec from;
-  int to_rate = 0;
+  int toRate = 0;
   Downmix downmix;
   std::unique_ptr<soxr, ResamplerDeleter> resampler;  // null when the rates agree
   // Stereo frames fed and not yet taken by the resampler (or, without one,
@@ -37,7 +37,7 @@ struct SoundConverter {
 
 // False for no channels or more than kMaxSourceChannels, a rate of zero or
 // an output rate past 2 MHz.
-bool StartConverter(SoundConverter* converter, const SourceSpec& from, int to_rate);
+bool StartConverter(SoundConverter* converter, const SourceSpec& from, int toRate);
 // frames frames of from.channels floats.
 void FeedConverter(SoundConverter* converter, const float* samples, int frames);
 // No more input: what remains can be drained.

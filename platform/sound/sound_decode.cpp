@@ -57,26 +57,26 @@ bool KeepWhole(SoundFile* file, SampleBuffer* buffer, LoadedSound* sound) {
 
 }  // namespace
 
-bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
+bool LoadSoundFile(const char* path, int deviceRate, LoadedSound* sound) {
   *sound = LoadedSound{};
-  if (path == nullptr || path[0] == '\0' || device_rate <= 0) return false;
+  if (path == nullptr || path[0] == '\0' || deviceRate <= 0) return false;
   SoundFile file;
   if (!OpenSoundFile(path, &file)) return false;
   SampleBuffer buffer;
   const SoundFormat format = DetectFileFormat(file);
   SoundPipe pipe;
-  if (format == SoundFormat::kUnknown || !OpenSoundPipe(file, format, device_rate, &pipe)) {
+  if (format == SoundFormat::kUnknown || !OpenSoundPipe(file, format, deviceRate, &pipe)) {
     return Fail(&file, &buffer);
   }
   // The head, and for a sound the file says is short, the rest as well.
-  const std::size_t head = static_cast<std::size_t>(kStreamHeadSeconds * device_rate);
-  const std::size_t whole = static_cast<std::size_t>(kKeepWholeSeconds * device_rate);
-  const std::int64_t expected = ExpectedDeviceFrames(pipe, device_rate);
-  const bool short_sound = expected >= 0 && static_cast<std::size_t>(expected) <= whole;
+  const std::size_t head = static_cast<std::size_t>(kStreamHeadSeconds * deviceRate);
+  const std::size_t whole = static_cast<std::size_t>(kKeepWholeSeconds * deviceRate);
+  const std::int64_t expected = ExpectedDeviceFrames(pipe, deviceRate);
+  const bool shortSound = expected >= 0 && static_cast<std::size_t>(expected) <= whole;
   // A little past the length, for lengths the file gives only roughly.
-  const std::size_t limit = short_sound ? whole + device_rate / 4 : head;
+  const std::size_t limit = shortSound ? whole + deviceRate / 4 : head;
   const std::size_t reserve =
-      short_sound ? std::max(head, static_cast<std::size_t>(expected) + device_rate / 100) : head;
+      shortSound ? std::max(head, static_cast<std::size_t>(expected) + deviceRate / 100) : head;
   const bool complete = DecodeAll(&pipe, reserve, limit, &buffer);
   CloseSoundPipe(&pipe);
   if (complete) return KeepWhole(&file, &buffer, sound);
@@ -84,7 +84,7 @@ bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound) {
   // from memory.
   buffer.frames = std::min(buffer.frames, head);
   TrimSampleBuffer(&buffer);
-  sound->stream = MakeStreamedSound(&file, format, device_rate, &buffer);
+  sound->stream = MakeStreamedSound(&file, format, deviceRate, &buffer);
   return sound->stream != nullptr;
 }
 

@@ -20,7 +20,7 @@ struct LoadedSound {
 // DetectSoundFormat), one that fails to decode or holds no frame, a
 // folder, a device, an unreadable or missing file. A relative path starts
 // at the current directory. Needs the device's rate.
-bool LoadSoundFile(const char* path, int device_rate, LoadedSound* sound);
+bool LoadSoundFile(const char* path, int deviceRate, LoadedSound* sound);
 void FreeLoadedSound(LoadedSound* sound);
 // The decoded sample bytes the sound keeps in memory while not playing.
 std::size_t LoadedSoundBytes(const LoadedSound& sound);

@@ -7,7 +7,7 @@
 // Opens the device (low latency, named after the program). False when there
 // is no usable device: every sound operation then returns -1.
 bool OpenSoundDevice();
-// The open device's rate, sample format (an SDL_AudioFormat) and channels;
+// The open device's rate, sample format (kMixFormat) and channels;
 // false when no device is open.
 bool QuerySoundDevice(int* rate, std::uint16_t* format, int* channels);
 // Stops every sound, frees every sound and closes the device.

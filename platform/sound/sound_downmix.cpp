@@ -70,8 +70,8 @@ Downmix MakeDownmix(const SpeakerLayout& layout, int channels) {
     mix.left[0] = mix.right[1] = 1.0f;
     return mix;
   }
-  float left_sum = 0.0f;
-  float right_sum = 0.0f;
+  float leftSum = 0.0f;
+  float rightSum = 0.0f;
   for (int c = 0; c < mix.channels; ++c) {
     float left = 0.0f;
     float right = 0.0f;
@@ -94,12 +94,12 @@ Downmix MakeDownmix(const SpeakerLayout& layout, int channels) {
     }
     mix.left[c] = left;
     mix.right[c] = right;
-    left_sum += left;
-    right_sum += right;
+    leftSum += left;
+    rightSum += right;
   }
   for (int c = 0; c < mix.channels; ++c) {
-    if (left_sum > 1.0f) mix.left[c] /= left_sum;
-    if (right_sum > 1.0f) mix.right[c] /= right_sum;
+    if (leftSum > 1.0f) mix.left[c] /= leftSum;
+    if (rightSum > 1.0f) mix.right[c] /= rightSum;
   }
   return mix;
 }

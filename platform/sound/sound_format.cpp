@@ -44,17 +44,17 @@ bool IsPlausibleRate(std::uint32_t rate) {
 // per block the format's extension gives matching it.
 bool IsAdpcmLayout(std::uint32_t tag, const std::uint8_t* fmt, std::size_t size) {
   const int channels = static_cast<int>(ReadLe16(fmt + 2));
-  const int block_align = static_cast<int>(ReadLe16(fmt + 12));
-  int per_block = 0;
+  const int blockAlign = static_cast<int>(ReadLe16(fmt + 12));
+  int perBlock = 0;
   if (tag == kWaveMsAdpcm) {
-    if (channels > 2 || block_align < 7 * channels) return false;
-    per_block = (block_align - 7 * channels) * 2 / channels + 2;
+    if (channels > 2 || blockAlign < 7 * channels) return false;
+    perBlock = (blockAlign - 7 * channels) * 2 / channels + 2;
   } else {
     const int header = 4 * channels;
-    if (channels > 8 || block_align < header || (block_align - header) % header != 0) return false;
-    per_block = (block_align - header) / header * 8 + 1;
+    if (channels > 8 || blockAlign < header || (blockAlign - header) % header != 0) return false;
+    perBlock = (blockAlign - header) / header * 8 + 1;
   }
-  return size >= 20 && static_cast<int>(ReadLe16(fmt + 18)) == per_block;
+  return size >= 20 && static_cast<int>(ReadLe16(fmt + 18)) == perBlock;
 }
 
 bool IsPlayableWaveFormat(const std::uint8_t* fmt, std::size_t size) {
@@ -77,18 +77,18 @@ bool IsWave(const std::uint8_t* data, std::size_t size) {
   if (size < 12 || !StartsWith(data, size, "RIFF") || std::memcmp(data + 8, "WAVE", 4) != 0) {
     return false;
   }
-  bool format_ok = false;
+  bool formatOk = false;
   std::size_t pos = 12;
   while (size - pos >= 8) {
     const std::uint8_t* chunk = data + pos;
-    std::size_t chunk_size = ReadLe32(chunk + 4);
-    if (std::memcmp(chunk, "data", 4) == 0) return format_ok;
-    if (chunk_size > size - pos - 8) return false;
+    std::size_t chunkSize = ReadLe32(chunk + 4);
+    if (std::memcmp(chunk, "data", 4) == 0) return formatOk;
+    if (chunkSize > size - pos - 8) return false;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      format_ok = IsPlayableWaveFormat(chunk + 8, chunk_size);
-      if (!format_ok) return false;
+      formatOk = IsPlayableWaveFormat(chunk + 8, chunkSize);
+      if (!formatOk) return false;
     }
-    pos += 8 + chunk_size + (chunk_size & 1);
+    pos += 8 + chunkSize + (chunkSize & 1);
     if (pos > size) return false;
   }
   return false;
@@ -106,21 +106,21 @@ SoundFormat DetectOgg(const std::uint8_t* data, std::size_t size) {
   }
   std::size_t segments = data[26];
   if (size - kPageHeader < segments) return SoundFormat::kUnknown;
-  std::size_t packet_size = 0;
+  std::size_t packetSize = 0;
   for (std::size_t i = 0; i < segments; ++i) {
-    packet_size += data[kPageHeader + i];
+    packetSize += data[kPageHeader + i];
     if (data[kPageHeader + i] < 255) break;
   }
   std::size_t start = kPageHeader + segments;
-  if (size - start < packet_size) return SoundFormat::kUnknown;
+  if (size - start < packetSize) return SoundFormat::kUnknown;
   const std::uint8_t* packet = data + start;
   // Identification headers: 30 bytes for Vorbis (channels at 11, rate at
   // 12), at least 19 for Opus.
-  if (packet_size >= 30 && StartsWith(packet, packet_size, "\x01vorbis")) {
+  if (packetSize >= 30 && StartsWith(packet, packetSize, "\x01vorbis")) {
     const bool plausible = packet[11] != 0 && IsPlausibleRate(ReadLe32(packet + 12));
     return plausible ? SoundFormat::kOggVorbis : SoundFormat::kUnknown;
   }
-  if (packet_size >= 19 && StartsWith(packet, packet_size, "OpusHead")) {
+  if (packetSize >= 19 && StartsWith(packet, packetSize, "OpusHead")) {
     return SoundFormat::kOggOpus;
   }
   return SoundFormat::kUnknown;
@@ -130,7 +130,7 @@ SoundFormat DetectOgg(const std::uint8_t* data, std::size_t size) {
 
 struct Mp3Frame {
   int version;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-  int sample_rate;
+  int sampleRate;
   std::size_t length;  // bytes, header included
 };
 
@@ -148,18 +148,18 @@ bool ParseMp3Header(const std::uint8_t* p, Mp3Frame* frame) {
   if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
   int version = (p[1] >> 3) & 3;
   int layer = (p[1] >> 1) & 3;
-  int bitrate_index = p[2] >> 4;
-  int rate_index = (p[2] >> 2) & 3;
+  int bitrateIndex = p[2] >> 4;
+  int rateIndex = (p[2] >> 2) & 3;
   int padding = (p[2] >> 1) & 1;
   int emphasis = p[3] & 3;
-  if (version == 1 || layer != kLayer3 || rate_index == 3 || emphasis == 2) return false;
-  int kbps = kKbps[version == kMpeg1 ? 1 : 0][bitrate_index];
+  if (version == 1 || layer != kLayer3 || rateIndex == 3 || emphasis == 2) return false;
+  int kbps = kKbps[version == kMpeg1 ? 1 : 0][bitrateIndex];
   if (kbps == 0) return false;  // free format or a bad index
   frame->version = version;
-  frame->sample_rate = kRates[version][rate_index];
+  frame->sampleRate = kRates[version][rateIndex];
   // Bytes a frame = samples a frame / 8 * bit rate / sample rate.
   int scale = version == kMpeg1 ? 144000 : 72000;
-  frame->length = static_cast<std::size_t>(scale * kbps / frame->sample_rate + padding);
+  frame->length = static_cast<std::size_t>(scale * kbps / frame->sampleRate + padding);
   return true;
 }
 
@@ -201,7 +201,7 @@ std::size_t FindFirstMp3Frame(const std::uint8_t* data, std::size_t size) {
   if (next > size || size - next < 4 || !ParseMp3Header(data + next, &second)) {
     return kNoMp3Frames;
   }
-  if (second.version != first.version || second.sample_rate != first.sample_rate) {
+  if (second.version != first.version || second.sampleRate != first.sampleRate) {
     return kNoMp3Frames;
   }
   return pos;

@@ -18,7 +18,7 @@ constexpr int kBlockFrames = kRampFrames;
 struct Span {
   const std::int16_t* samples = nullptr;
   int frames = 0;
-  bool from_ring = false;
+  bool fromRing = false;
 };
 
 Span NextSpan(MixVoice* voice, int most) {
@@ -43,7 +43,7 @@ Span NextSpan(MixVoice* voice, int most) {
   }
   span.samples = ready.samples;
   span.frames = ready.frames;
-  span.from_ring = true;
+  span.fromRing = true;
   return span;
 }
 
@@ -63,15 +63,15 @@ float AddFrames(const std::int16_t* in, float* to, int count, float gain, float 
 // reached 0.
 float AddFadingFrames(MixVoice* voice, const std::int16_t* in, float* to, int count, float gain,
                       float step) {
-  const float per_frame = voice->fade_level / static_cast<float>(voice->fade_frames);
-  std::uint32_t left = voice->fade_left;
+  const float perFrame = voice->fadeLevel / static_cast<float>(voice->fadeFrames);
+  std::uint32_t left = voice->fadeLeft;
   for (int i = 0; i < count; ++i) {
     gain += step;
-    const float scale = gain * per_frame * static_cast<float>(left--);
+    const float scale = gain * perFrame * static_cast<float>(left--);
     to[2 * i] += in[2 * i] * scale;
     to[2 * i + 1] += in[2 * i + 1] * scale;
   }
-  voice->fade_left = left;
+  voice->fadeLeft = left;
   if (left == 0) {
     voice->playing = false;
     voice->position = 0;
@@ -87,30 +87,30 @@ void AddVoice(MixVoice* voice, float* sum, int frames) {
     return;
   }
   float gain = voice->gain;
-  const float step = (voice->target_gain - voice->gain) / frames;
+  const float step = (voice->targetGain - voice->gain) / frames;
   int done = 0;
   while (done < frames && voice->playing) {
     Span span = NextSpan(voice, frames - done);
     if (span.frames == 0) {
-      if (span.from_ring) break;  // silent until the ring fills
+      if (span.fromRing) break;  // silent until the ring fills
       continue;
     }
     float* to = sum + static_cast<std::size_t>(done) * kMixChannels;
     int count = span.frames;
-    if (voice->fade_frames == 0) {
+    if (voice->fadeFrames == 0) {
       gain = AddFrames(span.samples, to, count, gain, step);
     } else {
-      count = static_cast<int>(std::min<std::uint32_t>(count, voice->fade_left));
+      count = static_cast<int>(std::min<std::uint32_t>(count, voice->fadeLeft));
       gain = AddFadingFrames(voice, span.samples, to, count, gain, step);
     }
     done += count;
-    if (span.from_ring) {
+    if (span.fromRing) {
       ConsumeStream(voice->stream, count);
     } else if (voice->playing) {
       voice->position += static_cast<std::uint32_t>(count);
     }
   }
-  voice->gain = voice->target_gain;
+  voice->gain = voice->targetGain;
 }
 
 std::int16_t Saturate(float value) {
@@ -121,13 +121,13 @@ std::int16_t Saturate(float value) {
 
 // Plays the first frames of the tail into sum and moves the rest up.
 void AddTail(SoundMixer* mixer, float* sum, int frames) {
-  const int count = std::min(frames, mixer->tail_frames);
+  const int count = std::min(frames, mixer->tailFrames);
   float* tail = mixer->tail;
   for (int i = 0; i < count * kMixChannels; ++i) sum[i] += tail[i];
-  const int rest = mixer->tail_frames - count;
-  std::copy(tail + count * kMixChannels, tail + mixer->tail_frames * kMixChannels, tail);
-  std::fill(tail + rest * kMixChannels, tail + mixer->tail_frames * kMixChannels, 0.0f);
-  mixer->tail_frames = rest;
+  const int rest = mixer->tailFrames - count;
+  std::copy(tail + count * kMixChannels, tail + mixer->tailFrames * kMixChannels, tail);
+  std::fill(tail + rest * kMixChannels, tail + mixer->tailFrames * kMixChannels, 0.0f);
+  mixer->tailFrames = rest;
 }
 
 }  // namespace
@@ -136,36 +136,36 @@ void StopVoice(SoundMixer* mixer, MixVoice* voice) {
   if (voice->playing) {
     // Everything the tail holds starts at the next frame played, and so
     // does the voice: its ramp is added in from tail[0].
-    const float kept_gain = voice->target_gain;
-    voice->target_gain = 0.0f;
+    const float keptGain = voice->targetGain;
+    voice->targetGain = 0.0f;
     AddVoice(voice, mixer->tail, kRampFrames);
-    mixer->tail_frames = kRampFrames;
-    voice->gain = kept_gain;
-    voice->target_gain = kept_gain;
+    mixer->tailFrames = kRampFrames;
+    voice->gain = keptGain;
+    voice->targetGain = keptGain;
   }
   voice->playing = false;
   voice->position = 0;
-  voice->fade_frames = 0;
-  voice->fade_left = 0;
-  voice->fade_level = 1.0f;
+  voice->fadeFrames = 0;
+  voice->fadeLeft = 0;
+  voice->fadeLevel = 1.0f;
 }
 
 void FadeOutVoice(MixVoice* voice, std::uint32_t frames) {
   if (!voice->playing || frames == 0) return;
   float level = 1.0f;
-  if (voice->fade_frames != 0) {
-    level = voice->fade_level / static_cast<float>(voice->fade_frames) *
-            static_cast<float>(voice->fade_left);
+  if (voice->fadeFrames != 0) {
+    level = voice->fadeLevel / static_cast<float>(voice->fadeFrames) *
+            static_cast<float>(voice->fadeLeft);
   }
-  voice->fade_level = level;
-  voice->fade_frames = frames;
-  voice->fade_left = frames;
+  voice->fadeLevel = level;
+  voice->fadeFrames = frames;
+  voice->fadeLeft = frames;
 }
 
 int AcquireVoice(SoundMixer* mixer) {
-  if (!mixer->free_voices.empty()) {
-    int voice = mixer->free_voices.back();
-    mixer->free_voices.pop_back();
+  if (!mixer->freeVoices.empty()) {
+    int voice = mixer->freeVoices.back();
+    mixer->freeVoices.pop_back();
     return voice;
   }
   std::lock_guard<std::mutex> hold(mixer->lock);
@@ -179,7 +179,7 @@ void ReleaseVoice(SoundMixer* mixer, int voice) {
     StopVoice(mixer, &mixer->voices[voice]);
     mixer->voices[voice] = MixVoice{};
   }
-  mixer->free_voices.push_back(voice);
+  mixer->freeVoices.push_back(voice);
 }
 
 void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames) {
@@ -190,24 +190,22 @@ void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames) {
     for (MixVoice& voice : mixer->voices) {
       if (voice.playing) AddVoice(&voice, sum, block);
     }
-    if (mixer->tail_frames > 0) AddTail(mixer, sum, block);
+    if (mixer->tailFrames > 0) AddTail(mixer, sum, block);
     std::int16_t* to = out + static_cast<std::size_t>(start) * kMixChannels;
     for (int i = 0; i < block * kMixChannels; ++i) to[i] = Saturate(sum[i]);
   }
 }
 
-void SDLCALL MixSoundCallback(void* user_data, Uint8* stream, int length) {
-  auto* mixer = static_cast<SoundMixer*>(user_data);
-  int frames = length / static_cast<int>(kMixChannels * sizeof(std::int16_t));
+void MixSoundInto(SoundMixer* mixer, std::int16_t* out, int frames) {
   const bool tracing = TimingTraceOn();
   const std::uint64_t begun = tracing ? TraceClock() : 0;
   std::lock_guard<std::mutex> hold(mixer->lock);
-  MixVoices(mixer, reinterpret_cast<std::int16_t*>(stream), frames);
+  MixVoices(mixer, out, frames);
   if (!tracing) return;
   const std::uint64_t finished = TraceClock();
   for (MixVoice& voice : mixer->voices) {
-    if (!voice.report_start) continue;
-    voice.report_start = false;
+    if (!voice.reportStart) continue;
+    voice.reportStart = false;
     TraceEvent(TraceKind::kFirstMix, voice.serial, begun, finished);
   }
 }

@@ -2,15 +2,15 @@
 // the device's buffer: the callback of the audio device.
 #pragma once
 
-#include <SDL_audio.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 // The device format every sound is decoded to and mixed in.
-constexpr SDL_AudioFormat kMixFormat = AUDIO_S16SYS;
+// Signed 16-bit samples in the machine's own byte order (SDL's AUDIO_S16SYS
+// on the little-endian machines the board runs on).
+constexpr std::uint16_t kMixFormat = 0x8010;
 constexpr int kMixChannels = 2;
 // One frame of mixed samples: a 16-bit sample for each channel.
 constexpr std::size_t kMixFrameBytes = kMixChannels * sizeof(std::int16_t);
@@ -30,18 +30,18 @@ struct MixVoice {
   std::uint32_t frames = 0;
   std::uint32_t position = 0;  // the next frame to mix
   float gain = 1.0f;           // at the start of the next block
-  float target_gain = 1.0f;    // reached, in a straight line, by its end
+  float targetGain = 1.0f;     // reached, in a straight line, by its end
   bool playing = false;
   bool loop = false;
   StreamVoice* stream = nullptr;  // null for a sound decoded whole
   std::uint32_t serial = 0;       // which start this is
-  bool report_start = false;      // the timing trace waits for its first mix
+  bool reportStart = false;       // the timing trace waits for its first mix
   // A fade-out: the voice's frames are also multiplied by an envelope that
-  // falls in a straight line from fade_level to 0 over fade_frames; the
-  // voice stops when fade_left reaches 0. No fade while fade_frames is 0.
-  float fade_level = 1.0f;
-  std::uint32_t fade_frames = 0;
-  std::uint32_t fade_left = 0;
+  // falls in a straight line from fadeLevel to 0 over fadeFrames; the
+  // voice stops when fadeLeft reaches 0. No fade while fadeFrames is 0.
+  float fadeLevel = 1.0f;
+  std::uint32_t fadeFrames = 0;
+  std::uint32_t fadeLeft = 0;
 };
 
 struct SoundMixer {
@@ -50,11 +50,11 @@ struct SoundMixer {
   // into SDL's audio functions.
   std::mutex lock;
   std::vector<MixVoice> voices;  // grows under the lock, never shrinks
-  std::vector<int> free_voices;  // main thread only
+  std::vector<int> freeVoices;   // main thread only
   // The last frames of voices that were stopped, already ramped down to
   // silence: tail[0] is added to the next frame the device is given.
   float tail[kRampFrames * kMixChannels] = {};
-  int tail_frames = 0;
+  int tailFrames = 0;
 };
 
 // Main thread. The index of a stopped voice for a new sound.
@@ -80,6 +80,6 @@ void FadeOutVoice(MixVoice* voice, std::uint32_t frames);
 // thread catches up. The caller holds the lock.
 void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames);
 
-// The audio device's callback; user_data is the SoundMixer. Fills the
-// whole buffer.
-void SDLCALL MixSoundCallback(void* user_data, Uint8* stream, int length);
+// What the audio device runs for each buffer: takes the lock and mixes
+// every voice into the whole of out.
+void MixSoundInto(SoundMixer* mixer, std::int16_t* out, int frames);

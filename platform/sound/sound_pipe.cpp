@@ -9,11 +9,11 @@ constexpr int kPieceFrames = 2048;
 
 }  // namespace
 
-bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int device_rate, SoundPipe* pipe) {
+bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int deviceRate, SoundPipe* pipe) {
   *pipe = SoundPipe{};
   if (!OpenSoundSource(file, format, &pipe->source)) return false;
   const SourceSpec& spec = pipe->source.spec;
-  if (!StartConverter(&pipe->converter, spec, device_rate)) {
+  if (!StartConverter(&pipe->converter, spec, deviceRate)) {
     CloseSoundSource(&pipe->source);
     return false;
   }
@@ -29,11 +29,11 @@ int PullSoundFrames(SoundPipe* pipe, std::int16_t* out, int frames) {
     const int got = DrainConverter(&pipe->converter, out + filled * kMixChannels, frames - filled);
     filled += got;
     if (got > 0) continue;
-    if (pipe->source_ended) break;
+    if (pipe->sourceEnded) break;
     const int read = ReadSoundSource(&pipe->source, pipe->piece.data(), kPieceFrames);
     FeedConverter(&pipe->converter, pipe->piece.data(), read);
     if (read < kPieceFrames) {
-      pipe->source_ended = true;
+      pipe->sourceEnded = true;
       EndConverterInput(&pipe->converter);
     }
   }
@@ -45,8 +45,8 @@ void CloseSoundPipe(SoundPipe* pipe) {
   *pipe = SoundPipe{};
 }
 
-std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int device_rate) {
-  const std::int64_t total = pipe.source.total_frames;
+std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int deviceRate) {
+  const std::int64_t total = pipe.source.totalFrames;
   if (total < 0 || pipe.source.spec.rate <= 0) return -1;
-  return total * device_rate / pipe.source.spec.rate + 1;
+  return total * deviceRate / pipe.source.spec.rate + 1;
 }

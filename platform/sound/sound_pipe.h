@@ -14,15 +14,15 @@ struct SoundPipe {
   SoundSource source;
   SoundConverter converter;
   std::vector<float> piece;  // one read of the source
-  bool source_ended = false;
+  bool sourceEnded = false;
   bool open = false;
 };
 
-bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int device_rate, SoundPipe* pipe);
+bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int deviceRate, SoundPipe* pipe);
 // Up to frames device frames into out; fewer only at the end of the sound.
 int PullSoundFrames(SoundPipe* pipe, std::int16_t* out, int frames);
 void CloseSoundPipe(SoundPipe* pipe);
 
 // The device frames a pipe will give, as far as the source knows its length;
 // -1 when it does not.
-std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int device_rate);
+std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int deviceRate);

@@ -16,7 +16,7 @@ std::string CurrentDirectory() {
 
 void Load(Prefetcher* prefetcher, PrefetchJob* job) {
   LoadedSound sound;
-  const bool loaded = LoadSoundFile(job->full_path.c_str(), prefetcher->device_rate, &sound);
+  const bool loaded = LoadSoundFile(job->fullPath.c_str(), prefetcher->deviceRate, &sound);
   std::lock_guard<std::mutex> hold(prefetcher->lock);
   job->sound = sound;
   job->loaded = loaded;
@@ -75,19 +75,19 @@ bool SameRequest(const Prefetcher& prefetcher, const char* const* paths, int cou
 
 }  // namespace
 
-void StartPrefetch(Prefetcher* prefetcher, const char* const* paths, int count, int device_rate) {
+void StartPrefetch(Prefetcher* prefetcher, const char* const* paths, int count, int deviceRate) {
   {
     std::lock_guard<std::mutex> hold(prefetcher->lock);
     if (SameRequest(*prefetcher, paths, count)) return;
   }
   DropPrefetch(prefetcher);
   prefetcher->directory = CurrentDirectory();
-  prefetcher->device_rate = device_rate;
+  prefetcher->deviceRate = deviceRate;
   for (int i = 0; i < count; ++i) {
     if (paths[i] == nullptr || paths[i][0] == '\0') continue;
     auto job = std::make_unique<PrefetchJob>();
     job->path = paths[i];
-    job->full_path = paths[i][0] == '/' ? job->path : prefetcher->directory + "/" + job->path;
+    job->fullPath = paths[i][0] == '/' ? job->path : prefetcher->directory + "/" + job->path;
     prefetcher->jobs.push_back(std::move(job));
   }
   if (prefetcher->jobs.empty() || prefetcher->directory.empty()) {

@@ -16,8 +16,8 @@
 
 struct PrefetchJob {
   enum State { kWaiting, kLoading, kDone, kTaken };
-  std::string path;       // as asked for
-  std::string full_path;  // from the directory current at the request
+  std::string path;      // as asked for
+  std::string fullPath;  // from the directory current at the request
   State state = kWaiting;
   bool loaded = false;
   LoadedSound sound;
@@ -31,13 +31,13 @@ struct Prefetcher {
   std::size_t hint = 0;  // where the board's next request likely is
   std::vector<std::thread> workers;
   std::string directory;
-  int device_rate = 0;
+  int deviceRate = 0;
 };
 
 // Drops what an earlier request left, unless this one asks for the same
 // paths from the same directory while that one is pending: then it does
 // nothing.
-void StartPrefetch(Prefetcher* prefetcher, const char* const* paths, int count, int device_rate);
+void StartPrefetch(Prefetcher* prefetcher, const char* const* paths, int count, int deviceRate);
 // True when path (from the current directory) was asked for and not yet
 // taken: *loaded and *sound are then what LoadSoundFile gave.
 bool TakePrefetched(Prefetcher* prefetcher, const char* path, bool* loaded, LoadedSound* sound);

@@ -5,8 +5,8 @@
 
 namespace {
 
-FileCursor* CursorOf(void* user_data) {
-  return static_cast<FileCursor*>(user_data);
+FileCursor* CursorOf(void* userData) {
+  return static_cast<FileCursor*>(userData);
 }
 
 sf_count_t Length(void* cursor) {
@@ -42,9 +42,9 @@ std::int64_t Mp3Origin(const SoundFile& file) {
 
 // Whether the library read the file as the format the content check found,
 // in one of the encodings the board plays.
-bool IsAcceptedEncoding(SoundFormat format, int library_format) {
-  const int container = library_format & SF_FORMAT_TYPEMASK;
-  const int encoding = library_format & SF_FORMAT_SUBMASK;
+bool IsAcceptedEncoding(SoundFormat format, int libraryFormat) {
+  const int container = libraryFormat & SF_FORMAT_TYPEMASK;
+  const int encoding = libraryFormat & SF_FORMAT_SUBMASK;
   switch (format) {
     case SoundFormat::kWave:
       if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) return false;
@@ -121,15 +121,15 @@ SpeakerLayout SpeakersOf(SNDFILE* file, SoundFormat format, int channels) {
 
 }  // namespace
 
-bool OpenSoundSource(const SoundFile& sound_file, SoundFormat format, SoundSource* source) {
+bool OpenSoundSource(const SoundFile& soundFile, SoundFormat format, SoundSource* source) {
   *source = SoundSource{};
-  if (format == SoundFormat::kUnknown || sound_file.handle < 0 || sound_file.size <= 0) {
+  if (format == SoundFormat::kUnknown || soundFile.handle < 0 || soundFile.size <= 0) {
     return false;
   }
   std::int64_t origin = 0;
-  if (format == SoundFormat::kMp3 && (origin = Mp3Origin(sound_file)) < 0) return false;
+  if (format == SoundFormat::kMp3 && (origin = Mp3Origin(soundFile)) < 0) return false;
   source->format = format;
-  source->cursor = MakeFileCursorFrom(sound_file, origin);
+  source->cursor = MakeFileCursorFrom(soundFile, origin);
   SF_INFO info = {};
   SNDFILE* file = sf_open_virtual(&kFileIo, SFM_READ, &info, &source->cursor);
   if (file == nullptr) {
@@ -148,7 +148,7 @@ bool OpenSoundSource(const SoundFile& sound_file, SoundFormat format, SoundSourc
   source->spec.channels = info.channels;
   source->spec.rate = info.samplerate;
   source->spec.speakers = SpeakersOf(file, format, info.channels);
-  source->total_frames = info.frames >= 0 && info.frames < SF_COUNT_MAX ? info.frames : -1;
+  source->totalFrames = info.frames >= 0 && info.frames < SF_COUNT_MAX ? info.frames : -1;
   return true;
 }
 

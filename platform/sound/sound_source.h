@@ -23,8 +23,8 @@ struct SoundSource {
   SoundFormat format = SoundFormat::kUnknown;
   FileCursor cursor;
   SourceSpec spec;
-  std::int64_t total_frames = -1;  // at spec.rate, as the file tells; -1 when not known
-  void* file = nullptr;            // the library's handle
+  std::int64_t totalFrames = -1;  // at spec.rate, as the file tells; -1 when not known
+  void* file = nullptr;           // the library's handle
 };
 
 // Opens a file whose content DetectSoundFormat found to be format. The

@@ -15,20 +15,20 @@ constexpr auto kTopUpPeriod = std::chrono::milliseconds(20);
 std::atomic<std::uint64_t> underruns{0};
 
 void ReleaseRingPages(StreamVoice* voice) {
-  if (!voice->pages_used) return;
+  if (!voice->pagesUsed) return;
   DiscardSoundMemory(voice->ring, kRingBytes);
-  voice->pages_used = false;
+  voice->pagesUsed = false;
 }
 
 bool OpenPipe(StreamedSound* sound, StreamVoice* voice) {
-  return OpenSoundPipe(sound->file, sound->format, sound->device_rate, &voice->pipe);
+  return OpenSoundPipe(sound->file, sound->format, sound->deviceRate, &voice->pipe);
 }
 
 // A new start: the voice's own decoder, past the frames the head holds.
 // The ring serves as scratch, since nobody reads it meanwhile.
 bool OpenPastHead(StreamedSound* sound, StreamVoice* voice) {
   if (!OpenPipe(sound, voice)) return false;
-  voice->pages_used = true;
+  voice->pagesUsed = true;
   std::size_t skipped = 0;
   while (skipped < sound->head.frames) {
     const int step =
@@ -43,7 +43,7 @@ bool OpenPastHead(StreamedSound* sound, StreamVoice* voice) {
 void BeginStart(StreamedSound* sound, StreamVoice* voice, std::uint32_t wanted) {
   voice->serial.store(0, std::memory_order_release);
   CloseSoundPipe(&voice->pipe);
-  voice->loop = voice->wanted_loop.load(std::memory_order_acquire);
+  voice->loop = voice->wantedLoop.load(std::memory_order_acquire);
   voice->read.store(0, std::memory_order_relaxed);
   voice->written.store(0, std::memory_order_relaxed);
   voice->serving = wanted;
@@ -61,7 +61,7 @@ void DecodeChunk(StreamedSound* sound, StreamVoice* voice, int frames) {
   int got = PullSoundFrames(&voice->pipe, voice->ring + std::size_t{index} * kMixChannels, first);
   if (got == first && first < frames)
     got += PullSoundFrames(&voice->pipe, voice->ring, frames - first);
-  voice->pages_used = true;
+  voice->pagesUsed = true;
   voice->written.store(written + static_cast<std::uint64_t>(got), std::memory_order_release);
   if (got == frames) return;
   // The end of the file: a loop goes on from the start, otherwise the
@@ -78,15 +78,15 @@ void RunStreamer(Streamer* streamer) {
     {
       std::lock_guard<std::mutex> hold(streamer->lock);
       for (StreamedSound* sound : streamer->sounds) {
-        for (int i = 0; i < sound->voice_count; ++i) {
+        for (int i = 0; i < sound->voiceCount; ++i) {
           StreamVoice* voice = &sound->voices[i];
           busy = ServiceStreamVoice(sound, voice) || busy;
           const bool ended = voice->ended.load(std::memory_order_relaxed);
-          playing = playing || (voice->serving != 0 && (!ended || voice->pages_used));
+          playing = playing || (voice->serving != 0 && (!ended || voice->pagesUsed));
         }
       }
     }
-    std::unique_lock<std::mutex> wait(streamer->wake_lock);
+    std::unique_lock<std::mutex> wait(streamer->wakeLock);
     if (!busy && !streamer->woken && !streamer->quit) {
       if (playing) {
         streamer->wake.wait_for(wait, kTopUpPeriod);
@@ -101,7 +101,7 @@ void RunStreamer(Streamer* streamer) {
 
 }  // namespace
 
-StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int device_rate,
+StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int deviceRate,
                                  SampleBuffer* head) {
   auto* sound = new (std::nothrow) StreamedSound;
   if (sound == nullptr) {
@@ -112,7 +112,7 @@ StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int device
   sound->file = *file;
   *file = SoundFile{};
   sound->format = format;
-  sound->device_rate = device_rate;
+  sound->deviceRate = deviceRate;
   sound->head = *head;
   *head = SampleBuffer{};
   return sound;
@@ -121,7 +121,7 @@ StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int device
 bool AddStreamVoices(StreamedSound* sound, int count) {
   sound->voices = new (std::nothrow) StreamVoice[count];
   if (sound->voices == nullptr) return false;
-  sound->voice_count = count;
+  sound->voiceCount = count;
   for (int i = 0; i < count; ++i) {
     void* ring = ReserveSoundMemory(kRingBytes);
     if (ring == nullptr) return false;
@@ -132,7 +132,7 @@ bool AddStreamVoices(StreamedSound* sound, int count) {
 
 void FreeStreamedSound(StreamedSound* sound) {
   if (sound == nullptr) return;
-  for (int i = 0; i < sound->voice_count; ++i) {
+  for (int i = 0; i < sound->voiceCount; ++i) {
     StreamVoice& voice = sound->voices[i];
     CloseSoundPipe(&voice.pipe);
     ReleaseSoundMemory(voice.ring, kRingBytes);
@@ -144,7 +144,7 @@ void FreeStreamedSound(StreamedSound* sound) {
 }
 
 void RequestStreamStart(StreamVoice* voice, std::uint32_t serial, bool loop) {
-  voice->wanted_loop.store(loop, std::memory_order_relaxed);
+  voice->wantedLoop.store(loop, std::memory_order_relaxed);
   voice->wanted.store(serial, std::memory_order_release);
 }
 
@@ -155,7 +155,7 @@ void RequestStreamStop(StreamVoice* voice) {
 bool ServiceStreamVoice(StreamedSound* sound, StreamVoice* voice) {
   const std::uint32_t wanted = voice->wanted.load(std::memory_order_acquire);
   if (wanted == 0) {
-    if (voice->serving == 0 && !voice->pages_used) return false;
+    if (voice->serving == 0 && !voice->pagesUsed) return false;
     voice->serial.store(0, std::memory_order_release);
     voice->serving = 0;
     CloseSoundPipe(&voice->pipe);
@@ -224,7 +224,7 @@ void RemoveStream(Streamer* streamer, StreamedSound* sound) {
 
 void WakeStreamer(Streamer* streamer) {
   {
-    std::lock_guard<std::mutex> hold(streamer->wake_lock);
+    std::lock_guard<std::mutex> hold(streamer->wakeLock);
     streamer->woken = true;
   }
   streamer->wake.notify_one();
@@ -233,7 +233,7 @@ void WakeStreamer(Streamer* streamer) {
 void StopStreamer(Streamer* streamer) {
   if (streamer->thread.joinable()) {
     {
-      std::lock_guard<std::mutex> hold(streamer->wake_lock);
+      std::lock_guard<std::mutex> hold(streamer->wakeLock);
       streamer->quit = true;
     }
     streamer->wake.notify_one();

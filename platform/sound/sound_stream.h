@@ -6,7 +6,7 @@
 // so the seam is sample-exact. The mixer only reads rings, never waits.
 //
 // Who touches what: the main thread asks for starts and stops (wanted,
-// wanted_loop); the decode thread owns the pipe and writes the ring; the
+// wantedLoop); the decode thread owns the pipe and writes the ring; the
 // audio thread reads the ring of a voice it plays, while the ring's serial
 // matches the start it plays.
 #pragma once
@@ -41,27 +41,27 @@ struct StreamVoice {
 
   // Asked for by the main thread.
   std::atomic<std::uint32_t> wanted{0};  // the start to play; 0 stopped
-  std::atomic<bool> wanted_loop{false};
+  std::atomic<bool> wantedLoop{false};
 
   // Decode thread only.
   SoundPipe pipe;
   std::uint32_t serving = 0;
   bool loop = false;
-  bool pages_used = false;
+  bool pagesUsed = false;
 };
 
 struct StreamedSound {
   SoundFile file;
   SoundFormat format = SoundFormat::kUnknown;
-  int device_rate = 0;
+  int deviceRate = 0;
   SampleBuffer head;
   StreamVoice* voices = nullptr;
-  int voice_count = 0;
+  int voiceCount = 0;
 };
 
 // Takes over the file and the head. Null when no memory is left (the file
 // is then closed and the head freed).
-StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int device_rate,
+StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int deviceRate,
                                  SampleBuffer* head);
 // Gives the sound its voices' rings; false when no memory is left.
 bool AddStreamVoices(StreamedSound* sound, int count);
@@ -96,7 +96,7 @@ void ConsumeStream(StreamVoice* voice, int frames);
 struct Streamer {
   std::mutex lock;  // the list, and every voice's decode-thread state
   std::vector<StreamedSound*> sounds;
-  std::mutex wake_lock;
+  std::mutex wakeLock;
   std::condition_variable wake;
   bool woken = false;
   bool quit = false;

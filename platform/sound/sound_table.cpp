@@ -17,7 +17,7 @@ int MakeHandle(std::size_t slot, std::uint32_t generation) {
 void ReleaseSlot(SoundTable* table, SoundEntry* slot, SoundMixer* mixer, Streamer* streamer) {
   // Stopping the voices first means the callback is done with the samples.
   for (int voice : slot->voices) ReleaseVoice(mixer, voice);
-  table->held_bytes -= LoadedSoundBytes(slot->sound);
+  table->heldBytes -= LoadedSoundBytes(slot->sound);
   if (slot->sound.stream != nullptr) {
     RemoveStream(streamer, slot->sound.stream);
     slot->sound.stream = nullptr;
@@ -31,22 +31,22 @@ void ReleaseSlot(SoundTable* table, SoundEntry* slot, SoundMixer* mixer, Streame
 }  // namespace
 
 int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSound* sound,
-             int voice_count) {
-  int count = std::clamp(voice_count, 1, kMaxVoicesPerSound);
-  auto free_slot = std::find_if(table->slots.begin(), table->slots.end(),
-                                [](const SoundEntry& slot) { return !slot.used; });
-  std::size_t index = static_cast<std::size_t>(free_slot - table->slots.begin());
-  const bool full = free_slot == table->slots.end() && table->slots.size() >= kMaxSlots;
+             int voiceCount) {
+  int count = std::clamp(voiceCount, 1, kMaxVoicesPerSound);
+  auto freeSlot = std::find_if(table->slots.begin(), table->slots.end(),
+                               [](const SoundEntry& slot) { return !slot.used; });
+  std::size_t index = static_cast<std::size_t>(freeSlot - table->slots.begin());
+  const bool full = freeSlot == table->slots.end() && table->slots.size() >= kMaxSlots;
   if (full || (sound->stream != nullptr && !AddStreamVoices(sound->stream, count))) {
     FreeLoadedSound(sound);
     return -1;
   }
-  if (free_slot == table->slots.end()) table->slots.emplace_back();
+  if (freeSlot == table->slots.end()) table->slots.emplace_back();
   SoundEntry& slot = table->slots[index];
   slot.used = true;
   slot.sound = *sound;
   *sound = LoadedSound{};
-  table->held_bytes += LoadedSoundBytes(slot.sound);
+  table->heldBytes += LoadedSoundBytes(slot.sound);
   for (int i = 0; i < count; ++i) slot.voices.push_back(AcquireVoice(mixer));
   if (slot.sound.stream != nullptr) AddStream(streamer, slot.sound.stream);
   return MakeHandle(index, slot.generation);

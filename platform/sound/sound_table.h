@@ -16,7 +16,7 @@ constexpr int kMaxVoicesPerSound = 16;
 struct SoundEntry {
   LoadedSound sound;
   std::vector<int> voices;  // the mixer's voices this sound plays on, in turn
-  std::size_t next_voice = 0;
+  std::size_t nextVoice = 0;
   float gain = 1.0f;
   std::uint32_t generation = 0;
   bool used = false;
@@ -24,14 +24,14 @@ struct SoundEntry {
 
 struct SoundTable {
   std::vector<SoundEntry> slots;
-  std::size_t held_bytes = 0;  // decoded sample bytes of every sound
+  std::size_t heldBytes = 0;  // decoded sample bytes of every sound
 };
 
-// Takes over the loaded sound and gives it voice_count voices (1 to
+// Takes over the loaded sound and gives it voiceCount voices (1 to
 // kMaxVoicesPerSound); a streamed sound goes on the streamer's list. -1,
 // with the sound freed, when no handle or memory is left.
 int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSound* sound,
-             int voice_count);
+             int voiceCount);
 // The slot of a live handle, or null.
 SoundEntry* FindSound(SoundTable* table, int handle);
 // Stops the sound's voices, frees them and its samples, and ends the handle.

@@ -88,7 +88,7 @@ TEST_P(LongAdpcmTest, BlocksGiveWhatAnIndependentDecodeOfTheWholeFileGives) {
   EXPECT_EQ(source.spec.channels, spec.channels);
   EXPECT_EQ(source.spec.rate, spec.freq);
   const int channels = source.spec.channels;
-  EXPECT_EQ(static_cast<std::int64_t>(got.size()), source.total_frames * channels)
+  EXPECT_EQ(static_cast<std::int64_t>(got.size()), source.totalFrames * channels)
       << "as long as the file said";
 
   // SDL ends at the length the file's fact chunk gives, inside the last
@@ -168,8 +168,8 @@ TEST_P(LongAdpcmTest, DamagedCopiesAreReadToTheirEndOrRefused) {
       std::vector<float> piece(4096 * static_cast<std::size_t>(source.spec.channels));
       std::int64_t frames = 0;
       for (int got; (got = ReadSoundSource(&source, piece.data(), 4096)) > 0;) frames += got;
-      if (source.total_frames >= 0) {
-        EXPECT_LE(frames, source.total_frames) << round;
+      if (source.totalFrames >= 0) {
+        EXPECT_LE(frames, source.totalFrames) << round;
       }
       CloseSoundSource(&source);
     }
@@ -226,37 +226,37 @@ void PutLe(std::vector<std::uint8_t>* bytes, std::uint32_t value, int size) {
 struct LayoutCase {
   std::uint32_t tag;
   int channels;
-  int block_align;
+  int blockAlign;
   bool plays;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
   *os << (c.tag == 2 ? "MS" : "IMA") << " " << c.channels << " channels, blocks of "
-      << c.block_align;
+      << c.blockAlign;
 }
 
 // An ADPCM WAV of silent blocks at 8 kHz, seconds long; the data chunk is
 // a hole in a sparse file.
 std::string WriteAdpcm(const std::string& path, const LayoutCase& c, int seconds) {
   const int channels = c.channels > 0 ? c.channels : 1;
-  int per_block = 0;
-  if (c.tag == 0x0002) per_block = 2 + (c.block_align - 7 * channels) * 2 / channels;
-  if (c.tag == 0x0011) per_block = 1 + (c.block_align - 4 * channels) * 2 / channels;
-  if (per_block < 1) per_block = 1;
-  const std::uint32_t blocks = static_cast<std::uint32_t>(seconds * 8000 / per_block + 1);
-  const std::uint32_t data = blocks * static_cast<std::uint32_t>(c.block_align);
+  int perBlock = 0;
+  if (c.tag == 0x0002) perBlock = 2 + (c.blockAlign - 7 * channels) * 2 / channels;
+  if (c.tag == 0x0011) perBlock = 1 + (c.blockAlign - 4 * channels) * 2 / channels;
+  if (perBlock < 1) perBlock = 1;
+  const std::uint32_t blocks = static_cast<std::uint32_t>(seconds * 8000 / perBlock + 1);
+  const std::uint32_t data = blocks * static_cast<std::uint32_t>(c.blockAlign);
   std::vector<std::uint8_t> fmt;
   PutLe(&fmt, c.tag, 2);
   PutLe(&fmt, static_cast<std::uint32_t>(c.channels), 2);
   PutLe(&fmt, 8000, 4);
-  PutLe(&fmt, static_cast<std::uint32_t>(c.block_align * 8000 / per_block), 4);
-  PutLe(&fmt, static_cast<std::uint32_t>(c.block_align), 2);
+  PutLe(&fmt, static_cast<std::uint32_t>(c.blockAlign * 8000 / perBlock), 4);
+  PutLe(&fmt, static_cast<std::uint32_t>(c.blockAlign), 2);
   PutLe(&fmt, 4, 2);
   if (c.tag == 0x0002) {
     static const int kCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                                             {240, 0}, {460, -208}, {392, -232}};
     PutLe(&fmt, 32, 2);
-    PutLe(&fmt, static_cast<std::uint32_t>(per_block), 2);
+    PutLe(&fmt, static_cast<std::uint32_t>(perBlock), 2);
     PutLe(&fmt, 7, 2);
     for (const auto& pair : kCoefficients) {
       PutLe(&fmt, static_cast<std::uint32_t>(pair[0]) & 0xFFFF, 2);
@@ -264,7 +264,7 @@ std::string WriteAdpcm(const std::string& path, const LayoutCase& c, int seconds
     }
   } else {
     PutLe(&fmt, 2, 2);
-    PutLe(&fmt, static_cast<std::uint32_t>(per_block), 2);
+    PutLe(&fmt, static_cast<std::uint32_t>(perBlock), 2);
   }
   std::vector<std::uint8_t> bytes = {'R', 'I', 'F', 'F'};
   PutLe(&bytes, static_cast<std::uint32_t>(4 + 8 + fmt.size() + 8 + data), 4);
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LayoutCase>& test) {
       const LayoutCase& c = test.param;
       return std::string(c.tag == 2 ? "ms_" : "ima_") + std::to_string(c.channels) + "_channels_" +
-             std::to_string(c.block_align);
+             std::to_string(c.blockAlign);
     });
 
 }  // namespace

@@ -52,11 +52,11 @@ Bytes Fmt(std::uint16_t tag, std::uint16_t channels = 2, std::uint32_t rate = 48
 
 // An ADPCM "fmt " body at 8 kHz with the extension's samples per block
 // (and, for MS-ADPCM, its seven predictor pairs).
-Bytes AdpcmFmt(std::uint16_t tag, std::uint16_t channels, std::uint16_t block_align,
-               std::uint16_t per_block) {
-  Bytes fmt = Le16(tag) + Le16(channels) + Le32(8000) + Le32(4000) + Le16(block_align) + Le16(4);
-  if (tag == 0x0011) return fmt + Le16(2) + Le16(per_block);
-  return fmt + Le16(32) + Le16(per_block) + Le16(7) + Zeros(28);
+Bytes AdpcmFmt(std::uint16_t tag, std::uint16_t channels, std::uint16_t blockAlign,
+               std::uint16_t perBlock) {
+  Bytes fmt = Le16(tag) + Le16(channels) + Le32(8000) + Le32(4000) + Le16(blockAlign) + Le16(4);
+  if (tag == 0x0011) return fmt + Le16(2) + Le16(perBlock);
+  return fmt + Le16(32) + Le16(perBlock) + Le16(7) + Zeros(28);
 }
 
 Bytes Extensible(std::uint16_t sub_tag, std::uint8_t guid_last) {

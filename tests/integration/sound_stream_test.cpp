@@ -603,14 +603,14 @@ TEST_F(SoundStreamDeviceTest, SeveralLongSoundsPlayAtOnceWhileOthersStartAndStop
   }
   long_sounds.push_back(LoadSound(LongWavePath().c_str(), kBuffers));
   ASSERT_GE(long_sounds.back(), 0);
-  int short_sound = LoadSound(FixturePath("tone_pcm16.wav").c_str(), kBuffers);
-  ASSERT_GE(short_sound, 0);
+  int shortSound = LoadSound(FixturePath("tone_pcm16.wav").c_str(), kBuffers);
+  ASSERT_GE(shortSound, 0);
 
   for (int sound : long_sounds) ASSERT_EQ(StartSound(sound, kPlayLoop, 1), 0);
   for (int round = 0; round < 5; ++round) {
-    ASSERT_EQ(StartSound(short_sound, kPlayOnce, 1), 0);
+    ASSERT_EQ(StartSound(shortSound, kPlayOnce, 1), 0);
     ASSERT_TRUE(WaitForFrames(9600));
-    ASSERT_EQ(StopSound(short_sound), 0);
+    ASSERT_EQ(StopSound(shortSound), 0);
     for (int sound : long_sounds) EXPECT_EQ(GetSoundState(sound), 1) << "round " << round;
   }
   for (int sound : long_sounds) {

@@ -1,0 +1,14 @@
+// The audio device the mixer plays through: the one place the sound engine
+// meets SDL.
+#pragma once
+
+#include <cstdint>
+
+struct SoundMixer;
+
+// Opens the default device for the mixer's format (about 10 ms a buffer,
+// named after the program) and starts it mixing. Only the rate may differ
+// from what is asked; false when there is no such device.
+bool OpenSoundOutput(SoundMixer* mixer, int* rate, std::uint16_t* format, int* channels);
+// Closes the device: once this returns the mixer is never called again.
+void CloseSoundOutput();
