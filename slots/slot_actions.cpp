@@ -89,7 +89,7 @@ void AssignSlotUnderMouse(SoundBoard* board) {
 
   OPENFILENAMEA record;
   std::memset(&record, 0, sizeof record);
-  record.lStructSize = 88;
+  record.lStructSize = sizeof record;
   record.hwndOwner = nullptr;
   record.lpstrFilter = kSoundFilter;
   record.lpstrCustomFilter = customFilter;

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef _WIN32
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdarg>
 #include <map>
@@ -14,6 +16,9 @@
 #include "platform/common/format_text.h"
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
+#ifdef _WIN32
+#include "platform/win32/font_lookup.h"
+#endif
 
 namespace {
 
@@ -21,12 +26,15 @@ constexpr size_t kTextCacheLimit = 1024;
 
 struct Font {
   TTF_Font* face = nullptr;
+  // The face's file read into memory, for as long as the face is open.
+  std::shared_ptr<const std::string> file;
   std::map<std::string, std::shared_ptr<const TextCoverage>> cache;
 };
 
 bool started = false;
 std::vector<Font> fonts;
 
+#ifndef _WIN32
 bool HasKana(FcPattern* pattern) {
   FcCharSet* chars = nullptr;
   if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &chars) != FcResultMatch) return false;
@@ -63,6 +71,8 @@ std::string EscapeFamily(const char* face) {
   }
   return escaped;
 }
+
+#endif
 
 Font* FontOf(int handle) {
   if (handle < 0 || handle >= static_cast<int>(fonts.size()) || fonts[handle].face == nullptr) {
@@ -128,6 +138,7 @@ void FontsStop() {
   started = false;
 }
 
+#ifndef _WIN32
 std::string MatchFontFile(const char* face, int* index) {
   bool kana = false;
   const std::string wanted = EscapeFamily(face) + ":lang=ja";
@@ -144,13 +155,22 @@ std::string MatchFontFile(const char* face, int* index) {
   }
   return file;
 }
+#endif
 
 int CreateFontToHandle(const char* face, int size, int thickness, int, int, int, int italic) {
   if (!started || face == nullptr || size <= 0 || size > 512) return -1;
   int index = 0;
+#ifdef _WIN32
+  // GDI's own choice for the face, read from memory.
+  auto bytes = std::make_shared<std::string>();
+  if (!FindFontBytes(face, bytes.get(), &index)) return -1;
+  SDL_RWops* memory = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+  TTF_Font* ttf = memory != nullptr ? TTF_OpenFontIndexRW(memory, 1, size, index) : nullptr;
+#else
   const std::string file = MatchFontFile(face, &index);
   if (file.empty()) return -1;
   TTF_Font* ttf = TTF_OpenFontIndex(file.c_str(), size, index);
+#endif
   if (ttf == nullptr) return -1;
   TTF_SetFontKerning(ttf, 0);
   TTF_SetFontHinting(ttf, TTF_HINTING_LIGHT);
@@ -166,6 +186,9 @@ int CreateFontToHandle(const char* face, int size, int thickness, int, int, int,
   TTF_SetFontStyle(ttf, style);
   Font font;
   font.face = ttf;
+#ifdef _WIN32
+  font.file = std::move(bytes);
+#endif
   fonts.push_back(std::move(font));
   return static_cast<int>(fonts.size()) - 1;
 }

@@ -170,7 +170,7 @@ configure_library mpg123 --disable-components --enable-libmpg123 --with-cpu=x86-
 configure_library lame --disable-frontend --disable-decoder --disable-gtktest
 cmake_library libsndfile -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
   -DBUILD_REGTEST=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=ON -DENABLE_CPACK=OFF \
-  -DINSTALL_MANPAGES=OFF -DINSTALL_PKGCONFIG_MODULE=ON
+  -DINSTALL_MANPAGES=OFF -DINSTALL_PKGCONFIG_MODULE=ON -DCMAKE_C_FLAGS="-DFLAC__NO_DLL"
 cmake_library libsoxr -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF \
   -DWITH_LSR_BINDINGS=OFF -DWITH_DEV_TRACE=OFF
 cmake_library googletest -DBUILD_GMOCK=ON -Dgtest_force_shared_crt=ON

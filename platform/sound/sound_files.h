@@ -1,0 +1,28 @@
+// The sound engine's one seam to the system: every file and page-memory call
+// it makes goes through these, implemented once per system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A sound file kept open for reading. It stays readable when the file is
+// renamed or deleted while the board runs.
+struct SoundFile {
+  std::intptr_t handle = -1;
+  std::int64_t size = 0;
+};
+
+// Opens a regular, non-empty file read-only; false (and *file untouched) otherwise.
+bool OpenSoundFile(const char* path, SoundFile* file);
+// Reads up to `bytes` at `offset` (repeats short reads); the count read, or -1 on an error.
+std::int64_t ReadSoundFileAt(const SoundFile& file, std::int64_t offset, void* to,
+                             std::size_t bytes);
+void CloseSoundFile(SoundFile* file);
+// The whole file mapped read-only, or nullptr; UnmapSoundFile with the same size.
+const void* MapSoundFile(const SoundFile& file);
+void UnmapSoundFile(const void* bytes, std::int64_t size);
+// Zero-filled page memory for sample buffers and rings, or nullptr.
+void* ReserveSoundMemory(std::size_t bytes);
+void ReleaseSoundMemory(void* memory, std::size_t bytes);
+// Pages the engine no longer needs; they read back as zero.
+void DiscardSoundMemory(void* memory, std::size_t bytes);
