@@ -22,6 +22,7 @@ void BoardTest::SetUp() {
 void BoardTest::TearDown() {
   if (board_ != nullptr) DestroyBoard(board_);
   board_ = nullptr;
+  PointUserDataAt(nullptr);
   RemoveTestFolder(folder_);
 }
 

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -62,7 +65,9 @@ bool MakeFolder(const std::string& path) {
 
 void SetEnvironment(const char* name, const char* value) {
 #ifdef _WIN32
+  // The C runtime's copy and the process's own, which SDL reads.
   _putenv_s(name, value != nullptr ? value : "");
+  SetEnvironmentVariableA(name, value);
 #else
   if (value != nullptr) {
     setenv(name, value, 1);
@@ -86,6 +91,7 @@ std::wstring savedValue;
 }  // namespace
 
 void PointUserDataAt(const char* folder) {
+  if (folder == nullptr && !saved) return;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_READ | KEY_WRITE,
                       nullptr, &key, nullptr) != ERROR_SUCCESS) {
@@ -124,6 +130,7 @@ std::string savedValue;
 }  // namespace
 
 void PointUserDataAt(const char* folder) {
+  if (folder == nullptr && !saved) return;
   if (!saved) {
     const char* value = std::getenv("XDG_DATA_HOME");
     hadValue = value != nullptr;

@@ -21,7 +21,8 @@ bool MakeFolder(const std::string& path);
 void SetEnvironment(const char* name, const char* value);
 // The user's data folder (SHGetFolderPathA's CSIDL_LOCAL_APPDATA) made
 // folder for this process's tests: XDG_DATA_HOME, or on Windows the user's
-// shell folder setting. Null puts back what was there before the first call.
+// shell folder setting. Null puts back what was there before the first call
+// (nothing when there was no call); every board test does so at its end.
 void PointUserDataAt(const char* folder);
 // This process's number, for names no other test run takes.
 int ProcessNumber();

@@ -127,6 +127,7 @@ cmake_library() {
   done_before "$package" && return 0
   rm -rf "$work/src/$package" "$work/src/${package}"_* "$work/build/$package"
   source=$(unpack "$package") || return 1
+  if declare -F "prepare_$package" >/dev/null; then "prepare_$package" "$source" || return 1; fi
   echo "  $package"
   cmake -S "$source" -B "$work/build/$package" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
@@ -153,6 +154,14 @@ configure_library() {
     make -j"$jobs" && make install) >"$work/build/$package.log" 2>&1 ||
     { tail -n 30 "$work/build/$package.log" >&2; return 1; }
   touch "$prefix/.done-$package"
+}
+
+# SDL opens a file it writes (the disk audio driver's output) shared with
+# no reader; the tests read what it wrote while it plays, as on Linux.
+prepare_libsdl2() {
+  local file=$1/src/file/SDL_rwops.c
+  grep -q '(w_right) ? 0 : FILE_SHARE_READ' "$file" || { echo "SDL_rwops.c changed" >&2; return 1; }
+  sed -i 's/(w_right) ? 0 : FILE_SHARE_READ/FILE_SHARE_READ | FILE_SHARE_WRITE/' "$file"
 }
 
 echo "Building the Windows libraries into $prefix"
