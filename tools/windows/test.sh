@@ -18,7 +18,7 @@ built=$(date +%s)
 # Wine in a prefix of the build folder's own, made on first use.
 prefix=$build/wine
 wine_run=$root/tools/windows/wine_run.sh
-export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 
 work=$(mktemp -d /tmp/zarbelle-win-e2e-XXXXXX)
 cleanup() {
@@ -106,7 +106,8 @@ check "the click is heard through the disk driver (peak $peak)" awk -v p="$peak"
 click_at $((board_x + 150)) $((board_y + 150))
 
 # The system's dialog, with the mouse alone: a right click on slot 2 opens
-# it in se/, a double click on the first file there (beep.mp3) chooses it.
+# it in se/, a double click on the first file of its list (beep.mp3; Wine's
+# dialog lays it out at the same place every time) chooses it.
 xdotool mousemove $((board_x + 350)) $((board_y + 150))
 sleep 0.1
 xdotool click 3
@@ -122,7 +123,7 @@ if [ -n "$dialog" ]; then
   shot dialog
   cp "$last_shot" "$build/windows_dialog.png"
   read -r dx dy _ _ <<<"$(window_place "$dialog")"
-  xdotool mousemove $((dx + ${ZARBELLE_DIALOG_ITEM_X:-60})) $((dy + ${ZARBELLE_DIALOG_ITEM_Y:-70}))
+  xdotool mousemove $((dx + ${ZARBELLE_DIALOG_ITEM_X:-136})) $((dy + ${ZARBELLE_DIALOG_ITEM_Y:-40}))
   sleep 0.2
   xdotool click --repeat 2 --delay 80 1
   gone=""

@@ -8,8 +8,10 @@ set -euo pipefail
 prefix=$1
 shift
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko installer dialog: the board needs neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko installer dialog: the board needs neither. No debugger
+# on a crash either: the program ends at once with the fault as its exit
+# code, which the tests see.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 if [ ! -e "$prefix/.ready" ]; then
   mkdir -p "$prefix"
   (
