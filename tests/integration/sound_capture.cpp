@@ -38,13 +38,8 @@ std::string BeginCapture() {
   std::remove(path.c_str());
   SetEnvironment("SDL_AUDIODRIVER", "disk");
   SetEnvironment("SDL_DISKAUDIOFILE", path.c_str());
-#ifndef _WIN32
-  // One millisecond between 512-frame buffers (10.7 ms of sound). Not on
-  // Windows: SDL there reads every variable into one buffer, so the delay
-  // read after the file's name would stand for it; the driver keeps its
-  // own pace, that of the sound.
+  // One millisecond between 512-frame buffers (10.7 ms of sound).
   SetEnvironment("SDL_DISKAUDIODELAY", "1");
-#endif
   // The driver's warning that it writes to a file, on every open.
   SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
   return path;

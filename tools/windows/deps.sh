@@ -156,12 +156,16 @@ configure_library() {
   touch "$prefix/.done-$package"
 }
 
-# SDL opens a file it writes (the disk audio driver's output) shared with
-# no reader; the tests read what it wrote while it plays, as on Linux.
+# Two changes to SDL for the tests, which read the disk audio driver's
+# output while it plays, as on Linux: SDL opens a file it writes shared with
+# no reader; and on Windows it reads every variable into one buffer, so the
+# driver's delay, read after its file's name, would stand for that name.
 prepare_libsdl2() {
-  local file=$1/src/file/SDL_rwops.c
-  grep -q '(w_right) ? 0 : FILE_SHARE_READ' "$file" || { echo "SDL_rwops.c changed" >&2; return 1; }
-  sed -i 's/(w_right) ? 0 : FILE_SHARE_READ/FILE_SHARE_READ | FILE_SHARE_WRITE/' "$file"
+  local rwops=$1/src/file/SDL_rwops.c disk=$1/src/audio/disk/SDL_diskaudio.c
+  grep -q '(w_right) ? 0 : FILE_SHARE_READ' "$rwops" || { echo "SDL_rwops.c changed" >&2; return 1; }
+  sed -i 's/(w_right) ? 0 : FILE_SHARE_READ/FILE_SHARE_READ | FILE_SHARE_WRITE/' "$rwops"
+  perl -0pi -e 's/(    const char \*fname = get_filename\(iscapture, handle \? NULL : devname\);\n)(    const char \*envr = SDL_getenv\(DISKENVR_IODELAY\);\n)/$2    const int delay = envr != NULL ? SDL_atoi(envr) : 0;\n$1/; s/_this->hidden->io_delay = SDL_atoi\(envr\);/_this->hidden->io_delay = delay;/' "$disk"
+  grep -q 'io_delay = delay;' "$disk" || { echo "SDL_diskaudio.c changed" >&2; return 1; }
 }
 
 echo "Building the Windows libraries into $prefix"
