@@ -1,10 +1,10 @@
 #include "app/app.h"
 
-#include "app/startup_directory.h"
+#include "app/board_files.h"
 #include "board/board.h"
 #include "board/control_pass.h"
+#include "board/startup_directory.h"
 #include "board/volume_strip.h"
-#include "persistence/board_files.h"
 #include "platform/platform.h"
 #include "slots/slot.h"
 
@@ -30,7 +30,7 @@ void RunFrame(SoundBoard* board) {
   RunControlPass(board);
   const int first = board->pageIndex * kSlotsPerPage;
   for (int i = first; i < first + kSlotsPerPage; ++i) {
-    if (board->slots[i] != nullptr) DrawSlot(board->slots[i]);
+    if (board->slots[i] != nullptr) DrawSlot(board->slots[i], board->slotLook);
   }
   if (board->pageIndex == kPageCount - 1) {
     RunPage6VolumeStrip(board);
@@ -56,6 +56,7 @@ int RunZarbelle() {
     EndKit();
     return -1;
   }
+  LoadBoardFiles(board);
   InitBoard(board);
   SetDrawTarget(kBackBuffer);
 

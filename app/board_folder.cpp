@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/startup_directory.h"
+#include "board/startup_directory.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns the benchmarks' raw notes into figures.
 
-  analyse.py clicks PRESSES TRACE          click-to-sound latency
+  analyse.py clicks PRESSES TRACE [BOARD]  click-to-sound latency
   analyse.py gaps RAW                      continuity of a 997 Hz sine
   analyse.py summary RESULTS_DIR           docs-ready Markdown of every result
 
@@ -38,7 +38,7 @@ def read_trace(path):
     return events
 
 
-def clicks(presses_path, trace_path):
+def clicks(presses_path, trace_path, board):
     presses = []
     with open(presses_path) as notes:
         for line in notes:
@@ -59,7 +59,7 @@ def clicks(presses_path, trace_path):
         parts["audio"].append((begun - started) / 1e6)
         parts["mix"].append((mixed - begun) / 1e6)
         parts["total"].append((mixed - pressed) / 1e6 + BUFFER_MS)
-    result = {"clicks": len(parts["total"]), "buffer_ms": BUFFER_MS}
+    result = {"clicks": len(parts["total"]), "buffer_ms": BUFFER_MS, "board": board}
     for name, values in parts.items():
         result[name] = {"median": median(values), "p99": percentile(values, 99),
                         "min": min(values), "max": max(values)}
@@ -111,7 +111,10 @@ def summary(results):
     clicks_runs = load_lines(os.path.join(results, "clicks.json"))
     c = clicks_runs[0]
     out.append("### 1. Click to sound\n")
-    out.append(f"{c['clicks']} clicks on a board with five sounds looping, 60 Hz frames, "
+    what = {"songs": "the board of 120 songs (2 min 50 s, MP3 and Ogg, every slot played from "
+                     "its file)", "board": "the board of 120 sounds of 5 s"}.get(c.get("board"),
+                                                                                  "the board")
+    out.append(f"{c['clicks']} clicks on {what}, five of them looping, 60 Hz frames, "
                f"48 kHz, 512-frame buffer.\n")
     out.append("| part | median | p99 | min | max |")
     out.append("|---|---|---|---|---|")
@@ -132,22 +135,37 @@ def summary(results):
     reference = [r["reference_ms"] for r in runs]
     ratios = [r["ours_ms"] / r["reference_ms"] for r in runs]
     empty = [r["empty_ms"] for r in runs]
-    out.append("### 2. Start-up with a full board\n")
-    out.append(f"{len(runs)} rounds, each running the reference loader, the board and the "
-               "empty board one after another (order alternating).\n")
+    songs = [r["songs_ms"] for r in runs]
+    baseline = all(r.get("baseline_ms", 0) > 0 for r in runs)
+    out.append("### 2. Start-up\n")
+    out.append(f"{len(runs)} rounds, each running the reference loader, the board of 5 s "
+               "sounds, the board of songs"
+               + (", the earlier program on the board of 5 s sounds" if baseline else "")
+               + " and the empty board one after another (the first two in alternating "
+               "order).\n")
     out.append("| | time to first frame / all loaded |")
     out.append("|---|---|")
-    out.append(f"| reference loader (Mix_LoadWAV_RW, one after another) | "
+    out.append(f"| reference loader (Mix_LoadWAV_RW, one after another, the 5 s sounds) | "
                f"{spread(reference, ' ms', 0)} |")
-    out.append(f"| the board, 120 sounds | {spread(ours, ' ms', 0)} |")
+    out.append(f"| the board, 120 sounds of 5 s | {spread(ours, ' ms', 0)} |")
+    out.append(f"| the board, 120 songs of 2 min 50 s (MP3, Ogg) | {spread(songs, ' ms', 0)} |")
     out.append(f"| the board, empty | {spread(empty, ' ms', 0)} |")
-    out.append(f"| **ratio board / reference** (per round) | **{spread(ratios, '', 3)}** |")
+    if baseline:
+        out.append(f"| the earlier program, 120 sounds of 5 s | "
+                   f"{spread([r['baseline_ms'] for r in runs], ' ms', 0)} |")
+    songs_ratio = [r["songs_ms"] / r["ours_ms"] for r in runs]
+    empty_ratio = [r["ours_ms"] / r["empty_ms"] for r in runs]
+    out.append(f"| **songs / 5 s sounds** (per round) | **{spread(songs_ratio, '', 3)}** |")
+    out.append(f"| **5 s sounds / empty board** (per round) | **{spread(empty_ratio, '', 3)}** |")
+    out.append(f"| ratio board of 5 s sounds / reference (per round) | {spread(ratios, '', 3)} |")
     loading = [(r["ours_ms"] - r["empty_ms"]) / r["reference_load_ms"] for r in runs]
     out.append(f"| loading alone: (board − empty board) / reference's loading after its "
                f"device opened | {spread(loading, '', 3)} |")
     cpu = [r["ours_cpu_ms"] / r["reference_cpu_ms"] for r in runs]
-    out.append(f"| processor time to first frame: board | "
+    out.append(f"| processor time to first frame: board of 5 s sounds | "
                f"{spread([r['ours_cpu_ms'] for r in runs], ' ms', 0)} |")
+    out.append(f"| processor time: board of songs | "
+               f"{spread([r['songs_cpu_ms'] for r in runs], ' ms', 0)} |")
     out.append(f"| processor time: empty board | "
                f"{spread([r['empty_cpu_ms'] for r in runs], ' ms', 0)} |")
     out.append(f"| processor time: reference loader | "
@@ -159,17 +177,28 @@ def summary(results):
     out.append("Reference loader per file (first round): " + ", ".join(
         f"{ext} {per[ext]['ms'] / per[ext]['count']:.2f} ms" for ext in sorted(per)) + ".\n")
 
-    out.append("### 3. Memory with the full board\n")
+    out.append("### 3. Memory\n")
     base = [r["empty_rss_kb"] / 1024 for r in runs]
     full = [r["ours_rss_kb"] / 1024 for r in runs]
-    decoded = runs[0]["decoded_bytes"] / 2**20
-    factor = [(r["ours_rss_kb"] - r["empty_rss_kb"]) * 1024 / r["decoded_bytes"] for r in runs]
-    out.append("| | resident |")
-    out.append("|---|---|")
-    out.append(f"| empty board (base) | {spread(base, ' MiB')} |")
-    out.append(f"| full board | {spread(full, ' MiB')} |")
-    out.append(f"| decoded samples held | {decoded:.1f} MiB |")
-    out.append(f"| **(full − base) / decoded** | **{spread(factor, '', 3)}** |\n")
+    song_rss = [r["songs_rss_kb"] / 1024 for r in runs]
+    per_slot = [(r["songs_rss_kb"] - r["empty_rss_kb"]) / 1024 / 120 for r in runs]
+    out.append("| | resident a second after the first frame | decoded samples held |")
+    out.append("|---|---|---|")
+    out.append(f"| empty board (base) | {spread(base, ' MiB')} | |")
+    out.append(f"| 120 sounds of 5 s | {spread(full, ' MiB')} | "
+               f"{runs[0]['decoded_bytes'] / 2**20:.1f} MiB |")
+    if baseline:
+        out.append(f"| 120 sounds of 5 s, the earlier program | "
+                   f"{spread([r['baseline_rss_kb'] / 1024 for r in runs], ' MiB')} | "
+                   f"{runs[0]['baseline_bytes'] / 2**20:.1f} MiB |")
+    out.append(f"| 120 songs of 2 min 50 s | {spread(song_rss, ' MiB')} | "
+               f"{runs[0]['songs_bytes'] / 2**20:.1f} MiB |")
+    out.append(f"| **songs: (resident − base) a slot** | **{spread(per_slot, ' MiB', 3)}** | |")
+    if baseline:
+        change = [r["ours_rss_kb"] / r["baseline_rss_kb"] for r in runs]
+        out.append(f"| **5 s sounds: resident / the earlier program's** (per round) | "
+                   f"**{spread(change, '', 3)}** | |")
+    out.append("")
 
     out.append("### 4. Long sounds (60 minutes each)\n")
     loads = load_lines(os.path.join(results, "long_load.json"))
@@ -190,19 +219,23 @@ def summary(results):
                    f"{g['worst_residual']:.4f} | {g['underruns']} | {g['long_playing']} of 4 |")
     out.append("")
 
-    out.append("### 5. Idle cost\n")
+    out.append("### 5. Idle cost and sounds playing from their files\n")
     idle = load_lines(os.path.join(results, "idle.json"))
     out.append("| 20 s under Xvfb, no input | share of one core |")
     out.append("|---|---|")
-    out.append(f"| full board shown | {spread([r['idle_pct'] for r in idle], ' %', 2)} |")
-    out.append(f"| 20 sounds playing | {spread([r['playing_pct'] for r in idle], ' %', 2)} |")
+    out.append(f"| board of 5 s sounds shown | {spread([r['idle_pct'] for r in idle], ' %', 2)} |")
+    out.append(f"| 20 sounds of 5 s looping | {spread([r['playing_pct'] for r in idle], ' %', 2)} |")
+    out.append(f"| **20 songs looping** (MP3 and Ogg at 44.1 kHz) | "
+               f"**{spread([r['songs_pct'] for r in idle], ' %', 2)}** |")
+    out.append(f"| underruns with 20 songs looping (each round) | "
+               f"{', '.join(str(r['songs_underruns']) for r in idle)} |")
     print("\n".join(out))
 
 
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "clicks":
-        clicks(sys.argv[2], sys.argv[3])
+        clicks(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else "board")
     elif command == "gaps":
         gaps(sys.argv[2])
     elif command == "summary":

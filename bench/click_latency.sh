@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Figure 1: from the mouse press (sent through XTest) to the slot's first
 # frame leaving the mixer, plus one device buffer, on a board with five
-# sounds looping. Writes $results/clicks.json.
+# sounds looping; the board of songs, so every slot plays from its file
+# (BENCH_CLICK_BOARD=board for the 5 s sounds). Writes $results/clicks.json.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 clicks=${BENCH_CLICKS:-220}
 
 start_display "$scratch"
-copy_board "$media/board" "$scratch/board"
+copy_board "$media/${BENCH_CLICK_BOARD:-songs}" "$scratch/board"
 start_board "$scratch/board" clicks
 sleep 1
 
@@ -29,5 +30,6 @@ done
 "$build/click_driver" "$plan" "$scratch/presses.txt"
 sleep 0.5
 stop_board
-python3 "$bench_dir/analyse.py" clicks "$scratch/presses.txt" "$trace_file" >"$results/clicks.json"
+python3 "$bench_dir/analyse.py" clicks "$scratch/presses.txt" "$trace_file" \
+  "${BENCH_CLICK_BOARD:-songs}" >"$results/clicks.json"
 cat "$results/clicks.json"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Figure 5: the share of one core the program uses over 20 s with the full
-# board shown and no input, then with 20 sounds looping. Writes
+# board shown and no input, then with 20 sounds looping; then the same 20
+# slots looping on the board of songs (MP3 and Ogg at 44.1 kHz, every one
+# played from its file), with the mixer's underrun count. Writes
 # $results/idle.json, a line a round.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -16,14 +18,9 @@ share() {  # share PID SECONDS: percent of one core over the next SECONDS
   awk -v t="$((after - before))" -v hz="$hz" -v s="$2" 'BEGIN { print t * 100 / (hz * s) }'
 }
 
-start_display "$scratch"
-: >"$results/idle.json"
-for round in $(seq "$rounds"); do
-  copy_board "$media/board" "$scratch/board"
-  start_board "$scratch/board" idle
-  sleep 2
-  idle=$(share "$board_pid" "$seconds")
-  plan=$scratch/plan.txt
+# loop_first_page: arms repeat and starts each of the 20 slots of page 1.
+loop_first_page() {
+  local plan=$scratch/plan.txt
   : >"$plan"
   for slot in $(seq 0 19); do
     echo "$repeat_button 30 80 control" >>"$plan"
@@ -31,10 +28,32 @@ for round in $(seq "$rounds"); do
   done
   "$build/click_driver" "$plan" "$scratch/presses.txt"
   sleep 2
+}
+
+start_display "$scratch"
+: >"$results/idle.json"
+for round in $(seq "$rounds"); do
+  copy_board "$media/board" "$scratch/board"
+  start_board "$scratch/board" idle
+  sleep 2
+  idle=$(share "$board_pid" "$seconds")
+  loop_first_page
   playing=$(share "$board_pid" "$seconds")
   started=$(grep -c '^start' "$trace_file")
   stop_board
-  printf '{"round": %d, "idle_pct": %.3f, "playing_pct": %.3f, "sounds_started": %d}\n' \
+  copy_board "$media/songs" "$scratch/songs"
+  start_board "$scratch/songs" songs
+  sleep 2
+  loop_first_page
+  songs=$(share "$board_pid" "$seconds")
+  songs_started=$(grep -c '^start' "$trace_file")
+  stop_board
+  # Written as the program closes its sound device.
+  underruns=$(awk '$1 == "underruns" { print $2 }' "$trace_file")
+  printf '{"round": %d, "idle_pct": %.3f, "playing_pct": %.3f, "sounds_started": %d, ' \
     "$round" "$idle" "$playing" "$started" >>"$results/idle.json"
-  echo "round $round: idle $idle %, 20 playing $playing % ($started started)"
+  printf '"songs_pct": %.3f, "songs_started": %d, "songs_underruns": %d}\n' \
+    "$songs" "$songs_started" "${underruns:--1}" >>"$results/idle.json"
+  echo "round $round: idle $idle %, 20 playing $playing % ($started started)," \
+    "20 songs $songs % ($songs_started started, ${underruns:-no count of} underruns)"
 done

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/sound_device.h"
-#include "platform/sdl/sound_stream.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_stream.h"
 
 namespace {
 

@@ -8,10 +8,42 @@
 #                 -6 dBFS (no whole number of periods fits a piece, so a
 #                 dropped piece shows); short_0..7.wav for the slots that
 #                 start and stop
+#   songs/        120 slots of songs, 2 min 50 s each: 60 MP3 (128 kb/s) and
+#                 60 Ogg Vorbis, 44.1 kHz stereo, interleaved; six different
+#                 songs of each format, each copied ten times (separate files)
 set -euo pipefail
 media=$1
+songs_stamp=$media/.made-songs-1
+
+make_songs() {
+  [ -e "$songs_stamp" ] && return 0
+  local se=$media/songs/se
+  rm -rf "$media/songs"
+  mkdir -p "$se"
+  for i in $(seq 0 5); do
+    local f=$((180 + i * 37))
+    sox -R -D -n -r 44100 -c 2 -C 128 "$se/song_mp3_$i.mp3" synth 170 sine "$f" pinknoise \
+      gain -9 &
+    sox -R -D -n -r 44100 -c 2 "$se/song_ogg_$i.ogg" synth 170 sine "$f" pinknoise gain -9 &
+    wait
+  done
+  : >"$media/songs/se_list.txt"
+  for i in $(seq 0 59); do
+    local source=$((i % 6))
+    if ((i >= 6)); then
+      cp "$se/song_mp3_$source.mp3" "$se/song_mp3_$i.mp3"
+      cp "$se/song_ogg_$source.ogg" "$se/song_ogg_$i.ogg"
+    fi
+    printf 'song_mp3_%d.mp3\nsong_ogg_%d.ogg\n' "$i" "$i" >>"$media/songs/se_list.txt"
+  done
+  touch "$songs_stamp"
+}
+
 stamp=$media/.made-2
-[ -e "$stamp" ] && exit 0
+if [ -e "$stamp" ]; then
+  make_songs
+  exit 0
+fi
 mkdir -p "$media/board/se" "$media/empty_board/se" "$media/long"
 
 one_board_sound() {
@@ -44,3 +76,4 @@ sox -R -D -n -r 48000 -c 2 -b 16 -t wav - "${sine[@]}" 2>/dev/null |
   opusenc --quiet --bitrate 64 - "$long/long.opus" &
 wait
 touch "$stamp"
+make_songs

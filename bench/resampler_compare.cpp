@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/windowed_sinc.h"
-#include "platform/sdl/sound_convert.h"
+#include "platform/sound/sound_convert.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #   4. long sounds          bench/long_sounds.sh
 #   5. idle cost            bench/idle_cpu.sh
 # and prints the results as Markdown (also in build-bench/results/summary.md).
+# With BENCH_BASELINE=<commit> the program of that commit is built too (in
+# build-bench/baseline/) and start-up and memory are measured beside it.
 # docs/benchmarks.md says what each figure means and what it should be.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +20,17 @@ cmake -S "$root" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARBELLE_
   -DZARBELLE_BENCH=ON >/dev/null
 cmake --build "$BENCH_BUILD" -j2 --target zarbelle launch_timed reference_loader click_driver \
   long_sounds
+if [ -n "${BENCH_BASELINE:-}" ]; then
+  baseline_src=$BENCH_BUILD/baseline-src/$(git -C "$root" rev-parse --short "$BENCH_BASELINE")
+  if [ ! -d "$baseline_src" ]; then
+    mkdir -p "$baseline_src"
+    git -C "$root" archive "$BENCH_BASELINE" | tar -x -C "$baseline_src"
+  fi
+  cmake -S "$baseline_src" -B "$baseline_src/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZARBELLE_TESTS=OFF >/dev/null
+  cmake --build "$baseline_src/build" -j2 --target zarbelle
+  export BENCH_BASELINE_PROGRAM=$baseline_src/build/zarbelle
+fi
 echo "Making the sounds (once)..."
 bash "$root/bench/make_media.sh" "$BENCH_MEDIA"
 mkdir -p "$BENCH_RESULTS"

@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 
-#include "persistence/board_files.h"
+#include "board/control_pass.h"
 #include "slots/slot.h"
-
-SoundBoard* theBoard = nullptr;
+#include "slots/slot_actions.h"
 
 namespace {
 
@@ -38,13 +37,15 @@ SoundBoard* CreateBoard() {
   board->colourMainStrip = MakeColour(0, 192, 0);
   board->colourStripFrame = MakeColour(0, 0, 0);
 
+  board->slotLook = {board->nameFont,    board->nameFontSize, board->colourText,
+                     board->colourIdle,  board->colourActive, board->colourHover,
+                     board->colourEmpty, kScreenWidth};
+
   GetMousePosition(&board->mouseX, &board->mouseY);
-  theBoard = board;
   return board;
 }
 
 void InitBoard(SoundBoard* board) {
-  LoadBoardFiles(board);
   ApplyMainVolume(board);
   ApplyPage6Volume(board);
 
@@ -66,11 +67,7 @@ void InitBoard(SoundBoard* board) {
 }
 
 void StopAllSounds(SoundBoard* board) {
-  for (SoundSlot* slot : board->slots) {
-    if (slot == nullptr || slot->soundHandle == -1) continue;
-    if (GetSoundState(slot->soundHandle) == 1) StopSound(slot->soundHandle);
-    slot->fading = 0;
-  }
+  StopSlotSounds(SlotPageOf(board));
 }
 
 void StopOrFadeAllSounds(SoundBoard* board, bool fade) {
@@ -93,10 +90,6 @@ void FadeOutAllSounds(SoundBoard* board) {
     FadeOutSound(slot->soundHandle, kFadeOutMilliseconds);
     slot->fading = 1;
   }
-}
-
-int PlatformLevel(float percent) {
-  return static_cast<int>(static_cast<double>(percent) * 255.0 / 100.0);
 }
 
 namespace {
@@ -127,11 +120,9 @@ void DestroyBoard(SoundBoard* board) {
     std::free(slot);
     slot = nullptr;
   }
-  if (theBoard == board) theBoard = nullptr;
   std::free(board);
 }
 
 void DrawHoverHalo(const SoundBoard* board, const ButtonRect& rect) {
-  DrawRect(rect.x1 - kHaloMargin, rect.y1 - kHaloMargin, rect.x2 + kHaloMargin,
-           rect.y2 + kHaloMargin, board->colourHover, 1);
+  DrawHalo(rect, board->colourHover);
 }

@@ -2,19 +2,13 @@
 // layout, pointer state and the 120 slots.
 #pragma once
 
-#include "board/button_rect.h"
 #include "platform/platform.h"
+#include "slots/button_rect.h"
+#include "slots/slot.h"
 
-struct SoundSlot;
-
-constexpr int kSlotCount = 120;
-constexpr int kSlotsPerPage = 20;
-constexpr int kPageCount = 6;
 constexpr int kMainGroupSlots = 100;  // slots 1-100 follow mainVolume
 constexpr int kButtonWidth = 120;
 constexpr int kButtonHeight = 70;
-constexpr int kHaloMargin = 10;
-constexpr int kFadeOutMilliseconds = 2000;  // a stop with Shift held
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
 constexpr const char* kFontFace = "ＭＳ ゴシック";
@@ -59,13 +53,13 @@ struct SoundBoard {
   Colour colourStripFrame;
   float mainVolume;   // percent, slots 1-100
   float page6Volume;  // percent, slots 101-120
+  SlotLook slotLook;  // the name font and colours above, as the slots draw
   SoundSlot* slots[kSlotCount];
 };
 
-// The one board of the run, set by CreateBoard, cleared by DestroyBoard.
-extern SoundBoard* theBoard;
-
 SoundBoard* CreateBoard();
+// Once the board files are read (LoadBoardFiles): applies the two levels
+// to the slots and lays out the controls.
 void InitBoard(SoundBoard* board);
 void StopAllSounds(SoundBoard* board);
 // Every playing sound that is not fading yet starts to fade out.
@@ -79,7 +73,5 @@ void ApplyMainVolume(SoundBoard* board);
 void ApplyPage6Volume(SoundBoard* board);
 void DestroyBoard(SoundBoard* board);
 
-// Platform level 0..255 of a percent level, truncated.
-int PlatformLevel(float percent);
 // Filled rectangle in colourHover reaching kHaloMargin beyond rect.
 void DrawHoverHalo(const SoundBoard* board, const ButtonRect& rect);

@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
+#include "board/startup_directory.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
 
@@ -26,21 +27,40 @@ void UpdatePointerState(SoundBoard* board) {
   board->rightDown = (GetMouseButtons() & kMouseRight) != 0 ? 1 : 0;
 }
 
+SlotPage SlotPageOf(SoundBoard* board) {
+  return {board->slots,     board->pageIndex,  &board->repeatArmed,
+          &board->slotLook, board->mainVolume, startupDirectory};
+}
+
+SlotInput SlotInputOf(const SoundBoard* board) {
+  SlotInput input{};
+  const bool press = board->playMode == 1;
+  input.mouseX = board->mouseX;
+  input.mouseY = board->mouseY;
+  input.triggerEdge = press ? PressEdge(board) : ReleaseEdge(board);
+  input.rightPressEdge = RightPressEdge(board);
+  for (int i = 0; i < kSlotsPerPage; ++i) {
+    if (press ? KeyPressEdge(board, i) : KeyReleaseEdge(board, i)) input.keyTriggerEdges |= 1u << i;
+  }
+  input.shiftHeld = ShiftHeld(board);
+  return input;
+}
+
 void RunControlPass(SoundBoard* board) {
   UpdatePointerState(board);
   UpdateKeyState(board);
+  // The slots read the frame's edges as they were when it began.
+  const SlotInput input = SlotInputOf(board);
   RunStopAllButton(board);
   RunStopAllChord(board);
-  if (board->playMode == 1 ? PressEdge(board) : ReleaseEdge(board)) {
-    TriggerSlotUnderMouse(board);
-  }
-  TriggerSlotsByKey(board);
+  TriggerSlotUnderMouse(SlotPageOf(board), input);
+  TriggerSlotsByKey(SlotPageOf(board), input);
   RunRepeatToggle(board);
   RunPlayModeToggle(board);
   RunPageButtons(board);
   RunPageKeys(board);
-  AssignSlotUnderMouse(board);
-  PlaceDroppedFiles(board);
+  AssignSlotUnderMouse(SlotPageOf(board), input);
+  PlaceDroppedFiles(SlotPageOf(board));
 
   const int first = board->pageIndex * kSlotsPerPage;
   for (int i = first; i < first + kSlotsPerPage; ++i) {

@@ -3,10 +3,18 @@
 // slot under the mouse.
 #pragma once
 
+#include "slots/slot_actions.h"
+
 struct SoundBoard;
 
 void UpdatePointerState(SoundBoard* board);
 void RunControlPass(SoundBoard* board);
+
+// The board as the slot actions see it (the page as it is now), and the
+// frame's pointer and key edges for them, as UpdatePointerState and
+// UpdateKeyState last read them.
+SlotPage SlotPageOf(SoundBoard* board);
+SlotInput SlotInputOf(const SoundBoard* board);
 
 bool PressEdge(const SoundBoard* board);
 bool ReleaseEdge(const SoundBoard* board);

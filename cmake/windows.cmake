@@ -19,8 +19,7 @@ add_library(soxr_static INTERFACE)
 target_include_directories(soxr_static INTERFACE ${SOXR_INCLUDE_DIR})
 target_link_libraries(soxr_static INTERFACE ${SOXR_LIBRARY})
 
-set(ZARBELLE_WINDOWS_LIBRARIES SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static sndfile_static
-    soxr_static
+set(ZARBELLE_WINDOWS_LIBRARIES
     # mpg123's own .pc leaves out the shell path calls it makes.
     shlwapi
     # The file dialog, the fonts through GDI, the user's folders.

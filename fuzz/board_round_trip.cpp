@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/startup_directory.h"
+#include "app/board_files.h"
 #include "board/board.h"
+#include "board/startup_directory.h"
 #include "fake/fake_platform.h"
-#include "persistence/board_files.h"
 #include "persistence/board_text.h"
 #include "slots/list_name.h"
 #include "slots/slot.h"
@@ -88,6 +88,7 @@ BoardState RunBoard() {
   ResetFake();
   for (const char* name : kLoadable) fake.loadablePaths.insert(std::string("se/") + name);
   SoundBoard* board = CreateBoard();
+  LoadBoardFiles(board);
   InitBoard(board);
   CheckRecords(board);
   BoardState state{board->mainVolume, board->page6Volume, board->playMode, {}, {}, {}};

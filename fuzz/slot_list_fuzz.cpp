@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/board_files.h"
 #include "board_round_trip.h"
-#include "persistence/board_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   CheckBoardFileRoundTrip(kSlotListFileName, data, size);

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sdl/sound_format.h"
-#include "platform/sdl/sound_pipe.h"
+#include "platform/sound/sound_format.h"
+#include "platform/sound/sound_pipe.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = FileHolding(data, size);
   if (fd < 0) return 0;
   SoundPipe pipe;
-  if (!OpenSoundPipe(fd, static_cast<std::int64_t>(size), format, kDeviceRate, &pipe)) return 0;
+  const SoundFile file = {fd, static_cast<std::int64_t>(size)};
+  if (!OpenSoundPipe(file, format, kDeviceRate, &pipe)) return 0;
   const SourceSpec& spec = pipe.source.spec;
   if (spec.channels < 1 || spec.channels > kMaxSourceChannels || spec.rate <= 0) {
     Fail("a source of no channels or rate");

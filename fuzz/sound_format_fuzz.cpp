@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sdl/sound_format.h"
+#include "platform/sound/sound_format.h"
 
 namespace {
 

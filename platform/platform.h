@@ -135,7 +135,9 @@ constexpr int kPlayOnce = 1;  // plays in the background, ends by itself
 constexpr int kPlayLoop = 3;  // plays until stopped
 
 // WAV, Ogg Vorbis, Ogg Opus or MP3, recognised by content; -1 otherwise.
-// A sound longer than three minutes is decoded while it plays.
+// A sound of more than a second plays from its file, which it keeps open
+// (renaming or deleting the file does not stop it): only its first half
+// second is decoded at load, the rest while it plays.
 int LoadSound(const char* path, int playbackBuffers);
 // Begins decoding these files in the background (paths from the current
 // directory) so that the LoadSound calls for them that follow return

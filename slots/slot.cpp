@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/board.h"
 #include "slots/list_name.h"
 #include "slots/sound_folder.h"
 
@@ -31,14 +30,14 @@ const char* FileNameOf(const char* path) {
   return slash != nullptr ? slash + 1 : path;
 }
 
-SoundSlot* CreateSlot(int index, int x, int y, const char* listName) {
+SoundSlot* CreateSlot(int index, int x, int y, const char* listName, const SlotLook& look) {
   SoundSlot* slot = static_cast<SoundSlot*>(std::calloc(1, sizeof(SoundSlot)));
   if (slot == nullptr) return nullptr;
   slot->slotNumber = index + 1;
   slot->hovered = 0;
   slot->x = x;
   slot->y = y;
-  slot->nameImage = MakeImage(kNameImageWidth, theBoard->nameFontSize, 1);
+  slot->nameImage = MakeImage(kNameImageWidth, look.nameFontSize, 1);
   slot->rect = {x, y, x + kSlotWidth, y + kSlotHeight};
   ClearNames(slot);
   std::memset(slot->listName, 0, sizeof slot->listName);
@@ -57,12 +56,12 @@ SoundSlot* CreateSlot(int index, int x, int y, const char* listName) {
   if (slot->soundHandle == -1) {
     ClearNames(slot);
   } else {
-    RenderSlotName(slot);
+    RenderSlotName(slot, look);
   }
   return slot;
 }
 
-void RenderSlotName(SoundSlot* slot) {
+void RenderSlotName(SoundSlot* slot, const SlotLook& look) {
   char scratch[kPathLength];
   ShownTextOf(slot->filePath, scratch);
   char* name = const_cast<char*>(FileNameOf(scratch));
@@ -73,7 +72,7 @@ void RenderSlotName(SoundSlot* slot) {
 
   SetDrawTarget(slot->nameImage);
   ClearDrawTarget();
-  DrawFormattedText(0, 0, theBoard->colourText, theBoard->nameFont, "%s", slot->displayName);
+  DrawFormattedText(0, 0, look.colourText, look.nameFont, "%s", slot->displayName);
   SetDrawTarget(kBackBuffer);
 }
 
@@ -81,12 +80,13 @@ namespace {
 
 // The slot takes sound, loaded from the file at chosenPath, and names it
 // by the file's place in the sound folder.
-void TakeSound(SoundSlot* slot, int sound, const char* chosenPath) {
+void TakeSound(SoundSlot* slot, int sound, const char* chosenPath, const SlotLook& look,
+               float mainVolume) {
   slot->soundHandle = sound;
   slot->fading = 0;
   PlaceInSoundFolder(chosenPath, slot->filePath, slot->listName);
-  RenderSlotName(slot);
-  SetSoundVolume(PlatformLevel(theBoard->mainVolume), slot->soundHandle);
+  RenderSlotName(slot, look);
+  SetSoundVolume(PlatformLevel(mainVolume), slot->soundHandle);
 }
 
 int LoadChosen(const char* path) {
@@ -95,39 +95,48 @@ int LoadChosen(const char* path) {
 
 }  // namespace
 
-void ReplaceSlotSound(SoundSlot* slot, const char* newPath) {
+void ReplaceSlotSound(SoundSlot* slot, const char* newPath, const SlotLook& look,
+                      float mainVolume) {
   DeleteSound(slot->soundHandle);
   slot->soundHandle = -1;
   ClearNames(slot);
   std::memset(slot->listName, 0, sizeof slot->listName);
   const int sound = LoadChosen(newPath);
-  if (sound != -1) TakeSound(slot, sound, newPath);
+  if (sound != -1) TakeSound(slot, sound, newPath, look, mainVolume);
 }
 
-bool OfferSlotSound(SoundSlot* slot, const char* path) {
+bool OfferSlotSound(SoundSlot* slot, const char* path, const SlotLook& look, float mainVolume) {
   const int sound = LoadChosen(path);
   if (sound == -1) return false;
   DeleteSound(slot->soundHandle);
   ClearNames(slot);
-  TakeSound(slot, sound, path);
+  TakeSound(slot, sound, path, look, mainVolume);
   return true;
 }
 
-void DrawSlot(SoundSlot* slot) {
-  const SoundBoard* board = theBoard;
+int PlatformLevel(float percent) {
+  return static_cast<int>(static_cast<double>(percent) * 255.0 / 100.0);
+}
+
+void DrawHalo(const ButtonRect& rect, Colour colour) {
+  DrawRect(rect.x1 - kHaloMargin, rect.y1 - kHaloMargin, rect.x2 + kHaloMargin,
+           rect.y2 + kHaloMargin, colour, 1);
+}
+
+void DrawSlot(const SoundSlot* slot, const SlotLook& look) {
   if (slot->hovered == 1) {
-    const int width = FormattedTextWidth(board->nameFont, "%s", slot->displayName);
-    DrawHoverHalo(board, slot->rect);
-    DrawFormattedText((kScreenWidth - width) / 2, 1, board->colourText, board->nameFont, "%s",
+    const int width = FormattedTextWidth(look.nameFont, "%s", slot->displayName);
+    DrawHalo(slot->rect, look.colourHover);
+    DrawFormattedText((look.windowWidth - width) / 2, 1, look.colourText, look.nameFont, "%s",
                       slot->displayName);
   }
   const ButtonRect& r = slot->rect;
   if (slot->soundHandle == -1) {
-    DrawRect(r.x1, r.y1, r.x2, r.y2, board->colourEmpty, 1);
+    DrawRect(r.x1, r.y1, r.x2, r.y2, look.colourEmpty, 1);
   } else {
     const bool playing = GetSoundState(slot->soundHandle) == 1;
-    DrawRect(r.x1, r.y1, r.x2, r.y2, playing ? board->colourActive : board->colourIdle, 1);
-    DrawImage(r.x1, r.y1 + board->nameFontSize, slot->nameImage, 1);
+    DrawRect(r.x1, r.y1, r.x2, r.y2, playing ? look.colourActive : look.colourIdle, 1);
+    DrawImage(r.x1, r.y1 + look.nameFontSize, slot->nameImage, 1);
   }
-  DrawFormattedText(r.x1, r.y1, board->colourText, board->nameFont, "%d", slot->slotNumber);
+  DrawFormattedText(r.x1, r.y1, look.colourText, look.nameFont, "%d", slot->slotNumber);
 }

@@ -1,8 +1,14 @@
 // One sound button: its sound, where it came from, its name and its place.
 #pragma once
 
-#include "board/button_rect.h"
+#include "platform/platform.h"
+#include "slots/button_rect.h"
 
+constexpr int kSlotCount = 120;
+constexpr int kSlotsPerPage = 20;
+constexpr int kPageCount = 6;
+constexpr int kFadeOutMilliseconds = 2000;  // a stop with Shift held
+constexpr int kHaloMargin = 10;
 constexpr int kPathLength = 260;
 constexpr int kSlotWidth = 170;
 constexpr int kSlotHeight = 143;
@@ -27,19 +33,36 @@ struct SoundSlot {
   int fading;  // 1 from a fade-out until the sound is started or stopped again
 };
 
+// What a slot draws with: the board's name font and colours.
+struct SlotLook {
+  int nameFont;
+  int nameFontSize;
+  Colour colourText;
+  Colour colourIdle;
+  Colour colourActive;
+  Colour colourHover;
+  Colour colourEmpty;
+  int windowWidth;  // the hovered slot's name is centred across the window
+};
+
 // listName is a path inside the sound folder as the slot list holds it,
 // possibly empty.
-SoundSlot* CreateSlot(int index, int x, int y, const char* listName);
+SoundSlot* CreateSlot(int index, int x, int y, const char* listName, const SlotLook& look);
 // Derives displayName from filePath and redraws nameImage.
-void RenderSlotName(SoundSlot* slot);
+void RenderSlotName(SoundSlot* slot, const SlotLook& look);
 // Swaps the slot's sound for the file at newPath (kept in the sound
-// folder); the slot is empty when it does not load.
-void ReplaceSlotSound(SoundSlot* slot, const char* newPath);
+// folder), played at the pages 1-5 level mainVolume (percent); the slot is
+// empty when it does not load.
+void ReplaceSlotSound(SoundSlot* slot, const char* newPath, const SlotLook& look, float mainVolume);
 // Gives the slot the file at path if it loads (kept in the sound folder,
 // as above); a file that does not load leaves the slot as it was.
 // True when the slot took it.
-bool OfferSlotSound(SoundSlot* slot, const char* path);
-void DrawSlot(SoundSlot* slot);
+bool OfferSlotSound(SoundSlot* slot, const char* path, const SlotLook& look, float mainVolume);
+void DrawSlot(const SoundSlot* slot, const SlotLook& look);
+// Filled rectangle in colour reaching kHaloMargin beyond rect.
+void DrawHalo(const ButtonRect& rect, Colour colour);
+// Platform level 0..255 of a percent level, truncated.
+int PlatformLevel(float percent);
 
 // Grid position of slot index 0..119: five columns, four rows per page.
 int SlotGridX(int index);

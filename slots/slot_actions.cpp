@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-#include "app/startup_directory.h"
-#include "board/board.h"
-#include "board/board_keys.h"
-#include "board/control_pass.h"
 #include "platform/platform.h"
 #include "slots/slot.h"
 
@@ -28,10 +24,10 @@ char chosenTitle[kPathLength];
 namespace {
 
 // Index of the current page's slot at (x, y), or -1.
-int SlotIndexAt(const SoundBoard* board, int x, int y) {
-  const int first = board->pageIndex * kSlotsPerPage;
+int SlotIndexAt(const SlotPage& page, int x, int y) {
+  const int first = page.pageIndex * kSlotsPerPage;
   for (int i = first; i < first + kSlotsPerPage; ++i) {
-    const SoundSlot* slot = board->slots[i];
+    const SoundSlot* slot = page.slots[i];
     if (slot != nullptr && IsInside(slot->rect, x, y)) return i;
   }
   return -1;
@@ -39,17 +35,17 @@ int SlotIndexAt(const SoundBoard* board, int x, int y) {
 
 }  // namespace
 
-SoundSlot* FindSlotUnderMouse(SoundBoard* board) {
-  const int index = SlotIndexAt(board, board->mouseX, board->mouseY);
-  return index != -1 ? board->slots[index] : nullptr;
+SoundSlot* FindSlotAt(const SlotPage& page, int x, int y) {
+  const int index = SlotIndexAt(page, x, y);
+  return index != -1 ? page.slots[index] : nullptr;
 }
 
-void TriggerSlot(SoundBoard* board, SoundSlot* slot) {
+void TriggerSlot(const SlotPage& page, const SlotInput& input, SoundSlot* slot) {
   if (GetSoundState(slot->soundHandle) != 0) {
-    board->repeatArmed = 0;
+    *page.repeatArmed = 0;
     if (slot->soundHandle != -1 && GetSoundState(slot->soundHandle) == 1) {
       // With Shift held the sound fades out; a fading one stops at once.
-      if (ShiftHeld(board) && slot->fading == 0) {
+      if (input.shiftHeld && slot->fading == 0) {
         FadeOutSound(slot->soundHandle, kFadeOutMilliseconds);
         slot->fading = 1;
       } else {
@@ -60,31 +56,40 @@ void TriggerSlot(SoundBoard* board, SoundSlot* slot) {
     return;
   }
   if (GetSoundState(slot->soundHandle) == 0) {
-    StartSound(slot->soundHandle, board->repeatArmed == 1 ? kPlayLoop : kPlayOnce, 1);
+    StartSound(slot->soundHandle, *page.repeatArmed == 1 ? kPlayLoop : kPlayOnce, 1);
     slot->fading = 0;
   }
-  board->repeatArmed = 0;
+  *page.repeatArmed = 0;
 }
 
-void TriggerSlotUnderMouse(SoundBoard* board) {
-  SoundSlot* slot = FindSlotUnderMouse(board);
-  if (slot != nullptr) TriggerSlot(board, slot);
+void TriggerSlotUnderMouse(const SlotPage& page, const SlotInput& input) {
+  if (!input.triggerEdge) return;
+  SoundSlot* slot = FindSlotAt(page, input.mouseX, input.mouseY);
+  if (slot != nullptr) TriggerSlot(page, input, slot);
 }
 
-void TriggerSlotsByKey(SoundBoard* board) {
-  const int first = board->pageIndex * kSlotsPerPage;
+void TriggerSlotsByKey(const SlotPage& page, const SlotInput& input) {
+  const int first = page.pageIndex * kSlotsPerPage;
   for (int i = 0; i < kSlotsPerPage; ++i) {
-    const bool edge = board->playMode == 1 ? KeyPressEdge(board, i) : KeyReleaseEdge(board, i);
-    SoundSlot* slot = board->slots[first + i];
-    if (edge && slot != nullptr) TriggerSlot(board, slot);
+    SoundSlot* slot = page.slots[first + i];
+    if ((input.keyTriggerEdges >> i & 1u) != 0 && slot != nullptr) TriggerSlot(page, input, slot);
   }
 }
 
-void AssignSlotUnderMouse(SoundBoard* board) {
-  SetCurrentDirectoryA(startupDirectory);
-  if (!RightPressEdge(board)) return;
-  StopAllSounds(board);
-  SoundSlot* slot = FindSlotUnderMouse(board);
+void StopSlotSounds(const SlotPage& page) {
+  for (int i = 0; i < kSlotCount; ++i) {
+    SoundSlot* slot = page.slots[i];
+    if (slot == nullptr || slot->soundHandle == -1) continue;
+    if (GetSoundState(slot->soundHandle) == 1) StopSound(slot->soundHandle);
+    slot->fading = 0;
+  }
+}
+
+void AssignSlotUnderMouse(const SlotPage& page, const SlotInput& input) {
+  SetCurrentDirectoryA(page.boardFolder);
+  if (!input.rightPressEdge) return;
+  StopSlotSounds(page);
+  SoundSlot* slot = FindSlotAt(page, input.mouseX, input.mouseY);
   if (slot == nullptr) return;
 
   OPENFILENAMEA record;
@@ -104,19 +109,21 @@ void AssignSlotUnderMouse(SoundBoard* board) {
   if (GetOpenFileNameA(&record) == 0) return;
   // The chosen file is kept in the board folder's sound folder, wherever
   // the dialog left the current directory.
-  SetCurrentDirectoryA(startupDirectory);
-  ReplaceSlotSound(slot, chosenPath);
+  SetCurrentDirectoryA(page.boardFolder);
+  ReplaceSlotSound(slot, chosenPath, *page.look, page.mainVolume);
 }
 
-void PlaceDroppedFiles(SoundBoard* board) {
+void PlaceDroppedFiles(const SlotPage& page) {
   static DragFiles drop;
   while (GetDragFiles(&drop) == 1) {
-    const int target = SlotIndexAt(board, drop.x, drop.y);
+    const int target = SlotIndexAt(page, drop.x, drop.y);
     if (target == -1) continue;
     const int pageEnd = (target / kSlotsPerPage + 1) * kSlotsPerPage;
     for (int k = 0; k < drop.count && target + k < pageEnd; ++k) {
-      SoundSlot* slot = board->slots[target + k];
-      if (slot != nullptr && drop.paths[k][0] != '\0') OfferSlotSound(slot, drop.paths[k]);
+      SoundSlot* slot = page.slots[target + k];
+      if (slot != nullptr && drop.paths[k][0] != '\0') {
+        OfferSlotSound(slot, drop.paths[k], *page.look, page.mainVolume);
+      }
     }
   }
 }

@@ -2,9 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#ifndef _WIN32
-#include <fontconfig/fontconfig.h>
-#endif
 
 #include <cstdarg>
 #include <map>
@@ -14,11 +11,9 @@
 #include <vector>
 
 #include "platform/common/format_text.h"
+#include "platform/desktop/font_lookup.h"
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
-#ifdef _WIN32
-#include "platform/win32/font_lookup.h"
-#endif
 
 namespace {
 
@@ -26,53 +21,14 @@ constexpr size_t kTextCacheLimit = 1024;
 
 struct Font {
   TTF_Font* face = nullptr;
-  // The face's file read into memory, for as long as the face is open.
-  std::shared_ptr<const std::string> file;
+  // The face's data when the system handed it over in memory; SDL_ttf reads
+  // from it for as long as the font is open.
+  std::shared_ptr<std::vector<unsigned char>> bytes;
   std::map<std::string, std::shared_ptr<const TextCoverage>> cache;
 };
 
 bool started = false;
 std::vector<Font> fonts;
-
-#ifndef _WIN32
-bool HasKana(FcPattern* pattern) {
-  FcCharSet* chars = nullptr;
-  if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &chars) != FcResultMatch) return false;
-  return FcCharSetHasChar(chars, 0x3042) && FcCharSetHasChar(chars, 0x30DA);  // あ ペ
-}
-
-// Best match for pattern text; empty when fontconfig finds no file.
-std::string Match(const char* patternText, int* index, bool* kana) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(patternText));
-  if (pattern == nullptr) return {};
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  std::string file;
-  if (match != nullptr) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-      file = reinterpret_cast<const char*>(path);
-    }
-    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-    *kana = HasKana(match);
-    FcPatternDestroy(match);
-  }
-  return file;
-}
-
-std::string EscapeFamily(const char* face) {
-  std::string escaped;
-  for (const char* p = face; *p != '\0'; ++p) {
-    if (*p == '-' || *p == ':' || *p == ',' || *p == '\\') escaped += '\\';
-    escaped += *p;
-  }
-  return escaped;
-}
-
-#endif
 
 Font* FontOf(int handle) {
   if (handle < 0 || handle >= static_cast<int>(fonts.size()) || fonts[handle].face == nullptr) {
@@ -138,39 +94,19 @@ void FontsStop() {
   started = false;
 }
 
-#ifndef _WIN32
-std::string MatchFontFile(const char* face, int* index) {
-  bool kana = false;
-  const std::string wanted = EscapeFamily(face) + ":lang=ja";
-  std::string file = Match(wanted.c_str(), index, &kana);
-  if (kana) return file;
-  // The face is not installed and its substitute lacks kana: any face that
-  // covers Japanese, then whatever there is.
-  bool anyKana = false;
-  int anyIndex = 0;
-  std::string any = Match(":lang=ja", &anyIndex, &anyKana);
-  if (anyKana || file.empty()) {
-    *index = anyIndex;
-    return any;
-  }
-  return file;
-}
-#endif
-
 int CreateFontToHandle(const char* face, int size, int thickness, int, int, int, int italic) {
   if (!started || face == nullptr || size <= 0 || size > 512) return -1;
-  int index = 0;
-#ifdef _WIN32
-  // GDI's own choice for the face, read from memory.
-  auto bytes = std::make_shared<std::string>();
-  if (!FindFontBytes(face, bytes.get(), &index)) return -1;
-  SDL_RWops* memory = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-  TTF_Font* ttf = memory != nullptr ? TTF_OpenFontIndexRW(memory, 1, size, index) : nullptr;
-#else
-  const std::string file = MatchFontFile(face, &index);
-  if (file.empty()) return -1;
-  TTF_Font* ttf = TTF_OpenFontIndex(file.c_str(), size, index);
-#endif
+  FontFace found;
+  if (!LookUpFontFace(face, &found)) return -1;
+  std::shared_ptr<std::vector<unsigned char>> bytes;
+  TTF_Font* ttf = nullptr;
+  if (!found.bytes.empty()) {
+    bytes = std::make_shared<std::vector<unsigned char>>(std::move(found.bytes));
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    if (memory != nullptr) ttf = TTF_OpenFontIndexRW(memory, 1, size, found.index);
+  } else {
+    ttf = TTF_OpenFontIndex(found.file.c_str(), size, found.index);
+  }
   if (ttf == nullptr) return -1;
   TTF_SetFontKerning(ttf, 0);
   TTF_SetFontHinting(ttf, TTF_HINTING_LIGHT);
@@ -186,9 +122,7 @@ int CreateFontToHandle(const char* face, int size, int thickness, int, int, int,
   TTF_SetFontStyle(ttf, style);
   Font font;
   font.face = ttf;
-#ifdef _WIN32
-  font.file = std::move(bytes);
-#endif
+  font.bytes = std::move(bytes);
   fonts.push_back(std::move(font));
   return static_cast<int>(fonts.size()) - 1;
 }

@@ -11,17 +11,17 @@
 #include <bitset>
 #include <string>
 
+#include "platform/common/timing_trace.h"
+#include "platform/desktop/drop_files.h"
+#include "platform/desktop/instance_lock.h"
+#include "platform/desktop/instance_socket.h"
+#include "platform/desktop/pointer_grab.h"
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
-#include "platform/sdl/drop_files.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/input_guard.h"
-#include "platform/sdl/instance_lock.h"
-#include "platform/sdl/instance_socket.h"
 #include "platform/sdl/key_codes.h"
-#include "platform/sdl/pointer_grab.h"
-#include "platform/sdl/sound_device.h"
-#include "platform/sdl/timing_trace.h"
+#include "platform/sound/sound_device.h"
 #include "resources/icon.h"
 
 namespace {

@@ -1,5 +1,6 @@
-// The sound engine's one seam to the system: every file and page-memory call
-// it makes goes through these, implemented once per system.
+// The sound engine's only way to the operating system's files and page
+// memory: every sound file it reads and every sample buffer or ring it
+// keeps goes through these calls.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +19,11 @@ bool OpenSoundFile(const char* path, SoundFile* file);
 std::int64_t ReadSoundFileAt(const SoundFile& file, std::int64_t offset, void* to,
                              std::size_t bytes);
 void CloseSoundFile(SoundFile* file);
+
 // The whole file mapped read-only, or nullptr; UnmapSoundFile with the same size.
 const void* MapSoundFile(const SoundFile& file);
 void UnmapSoundFile(const void* bytes, std::int64_t size);
+
 // Zero-filled page memory for sample buffers and rings, or nullptr.
 void* ReserveSoundMemory(std::size_t bytes);
 void ReleaseSoundMemory(void* memory, std::size_t bytes);

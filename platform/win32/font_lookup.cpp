@@ -1,7 +1,10 @@
-#include "platform/win32/font_lookup.h"
+// The face a font handle asks for, as GDI has it installed: its data handed
+// to SDL_ttf in memory (a collection whole, with the face's index in it).
+#include "platform/desktop/font_lookup.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/win32/wide_text.h"
@@ -10,23 +13,24 @@ namespace {
 
 constexpr DWORD kCollectionTag = 0x66637474;  // 'ttcf', as GetFontData reads it
 
-std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+std::uint32_t BigEndian32(const std::vector<unsigned char>& bytes, std::size_t at) {
   if (at + 4 > bytes.size()) return 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+  const unsigned char* p = bytes.data() + at;
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
          p[3];
 }
 
-bool ReadTable(HDC dc, DWORD table, std::string* bytes) {
+bool ReadTable(HDC dc, DWORD table, std::vector<unsigned char>* bytes) {
   const DWORD size = GetFontData(dc, table, 0, nullptr, 0);
   if (size == GDI_ERROR || size == 0) return false;
-  bytes->assign(size, '\0');
-  return GetFontData(dc, table, 0, &(*bytes)[0], size) == size;
+  bytes->assign(size, 0);
+  return GetFontData(dc, table, 0, bytes->data(), size) == size;
 }
 
 // In a collection, the face whose table directory is the one GDI gives for
 // the selected font; 0 when none matches.
-int FaceInCollection(const std::string& collection, const std::string& face) {
+int FaceInCollection(const std::vector<unsigned char>& collection,
+                     const std::vector<unsigned char>& face) {
   const std::uint32_t count = BigEndian32(collection, 8);
   const std::size_t directory = 12 + 16 * std::size_t{BigEndian32(face, 4) >> 16};
   for (std::uint32_t i = 0; i < count && i < 256; ++i) {
@@ -39,33 +43,42 @@ int FaceInCollection(const std::string& collection, const std::string& face) {
   return 0;
 }
 
-}  // namespace
-
-bool FindFontBytes(const char* face, std::string* bytes, int* index) {
-  if (face == nullptr || bytes == nullptr || index == nullptr) return false;
-  HFONT font = CreateFontW(-32, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
-                           OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
-                           WideFromUtf8(face).c_str());
+// GDI's choice for the face with the Japanese character set: the face
+// itself, or the system's substitute that covers Japanese.
+bool FaceData(const wchar_t* face, FontFace* found) {
+  HFONT font =
+      CreateFontW(-32, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                  OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE, face);
   if (font == nullptr) return false;
   HDC dc = CreateCompatibleDC(nullptr);
-  bool found = false;
+  bool got = false;
   if (dc != nullptr) {
     HGDIOBJ before = SelectObject(dc, font);
-    std::string single;
-    std::string collection;
+    std::vector<unsigned char> single;
+    std::vector<unsigned char> collection;
     if (ReadTable(dc, kCollectionTag, &collection) &&
         BigEndian32(collection, 0) == kCollectionTag && ReadTable(dc, 0, &single)) {
-      *index = FaceInCollection(collection, single);
-      *bytes = std::move(collection);
-      found = true;
+      found->index = FaceInCollection(collection, single);
+      found->bytes = std::move(collection);
+      got = true;
     } else if (ReadTable(dc, 0, &single)) {
-      *index = 0;
-      *bytes = std::move(single);
-      found = true;
+      found->index = 0;
+      found->bytes = std::move(single);
+      got = true;
     }
     SelectObject(dc, before);
     DeleteDC(dc);
   }
   DeleteObject(font);
-  return found;
+  return got;
+}
+
+}  // namespace
+
+bool LookUpFontFace(const char* face, FontFace* found) {
+  if (face == nullptr || found == nullptr) return false;
+  *found = FontFace{};
+  // A face GDI does not know at all still gives a Japanese one: the
+  // character set leads its choice.
+  return FaceData(WideFromUtf8(face).c_str(), found) || FaceData(L"", found);
 }

@@ -2,13 +2,13 @@
 // namespace, with the user's name in it, released by the system when the
 // process ends, however it ends. A second copy asks the running one to show
 // its window through a named event beside it.
-#include "platform/sdl/instance_lock.h"
+#include "platform/desktop/instance_lock.h"
 
 #include <cstdio>
 #include <string>
 
+#include "platform/desktop/instance_socket.h"
 #include "platform/platform.h"
-#include "platform/sdl/instance_socket.h"
 #include "platform/win32/wide_text.h"
 
 namespace {

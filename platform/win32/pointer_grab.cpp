@@ -1,7 +1,7 @@
 // The board window's hold on the pointer on Windows: SDL's capture alone
 // (Windows has no grab of its own for a press); SDL sets its buttons right
 // from the system's when the window is active again.
-#include "platform/sdl/pointer_grab.h"
+#include "platform/desktop/pointer_grab.h"
 
 #include <SDL.h>
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit_fixture.h"
+#include "platform/desktop/font_lookup.h"
 #include "platform/sdl/fonts.h"
 
 namespace {
@@ -108,9 +109,9 @@ TEST_F(Drawing, TextInATransparentImageHasNoDarkFringeOverABox) {
 }
 
 TEST_F(Drawing, JapaneseFaceIsMatchedAndSizedByCharacterHeight) {
-  int index = 0;
-  const std::string file = MatchFontFile("ＭＳ ゴシック", &index);
-  ASSERT_FALSE(file.empty());
+  FontFace face;
+  ASSERT_TRUE(LookUpFontFace("ＭＳ ゴシック", &face));
+  ASSERT_TRUE(!face.file.empty() || !face.bytes.empty());
   const int label = CreateFontToHandle("ＭＳ ゴシック", 26, -1, kFontAntialiased);
   const int name = CreateFontToHandle("ＭＳ ゴシック", 18, -1, kFontAntialiased);
   ASSERT_GE(label, 0);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/file_dialog_filters.h"
+#include "platform/gtk/file_dialog_gtk_filter.h"
+#include "platform/gtk/file_dialog_paths.h"
 #include "platform/platform.h"
-#include "platform/sdl/file_dialog_filters.h"
-#include "platform/sdl/file_dialog_gtk_filter.h"
-#include "platform/sdl/file_dialog_paths.h"
 
 namespace {
 

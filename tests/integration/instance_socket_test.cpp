@@ -1,7 +1,7 @@
 // The running copy's socket beside the one-copy lock: a second copy asks
 // through it for the window, and the running copy reads that without ever
 // waiting.
-#include "platform/sdl/instance_socket.h"
+#include "platform/desktop/instance_socket.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <string>
 
 #include "kit_fixture.h"
-#include "platform/sdl/instance_lock.h"
+#include "platform/desktop/instance_lock.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sound_decode.h"
-#include "platform/sdl/sound_source.h"
-#include "platform/sdl/sound_stream.h"
+#include "platform/sound/sound_decode.h"
+#include "platform/sound/sound_source.h"
+#include "platform/sound/sound_stream.h"
 
 namespace {
 
@@ -34,12 +34,10 @@ std::int16_t ToInt16(float value) {
 // 777 frames (no multiple of a block), as 16-bit samples.
 std::vector<std::int16_t> ReadWhole(const std::string& path, SoundSource* opened) {
   std::vector<std::int16_t> got;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  EXPECT_GE(fd, 0);
-  struct stat info;
-  EXPECT_EQ(fstat(fd, &info), 0);
+  SoundFile file;
+  EXPECT_TRUE(OpenSoundFile(path.c_str(), &file));
   SoundSource source;
-  EXPECT_TRUE(OpenSoundSource(fd, info.st_size, SoundFormat::kWave, &source));
+  EXPECT_TRUE(OpenSoundSource(file, SoundFormat::kWave, &source));
   const int channels = source.spec.channels;
   std::vector<float> piece(777 * static_cast<std::size_t>(channels));
   for (int frames; (frames = ReadSoundSource(&source, piece.data(), 777)) > 0;) {
@@ -47,7 +45,7 @@ std::vector<std::int16_t> ReadWhole(const std::string& path, SoundSource* opened
   }
   *opened = source;
   CloseSoundSource(&source);
-  close(fd);
+  CloseSoundFile(&file);
   return got;
 }
 
@@ -158,10 +156,14 @@ TEST_P(LongAdpcmTest, DamagedCopiesAreReadToTheirEndOrRefused) {
     ASSERT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    int fd = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    SoundFile copied;
+    if (!OpenSoundFile(copy.c_str(), &copied)) {
+      EXPECT_TRUE(bytes.empty()) << round << ": only an empty file is refused unread";
+      continue;
+    }
+    ASSERT_EQ(copied.size, static_cast<std::int64_t>(bytes.size()));
     SoundSource source;
-    if (OpenSoundSource(fd, static_cast<std::int64_t>(bytes.size()), SoundFormat::kWave, &source)) {
+    if (OpenSoundSource(copied, SoundFormat::kWave, &source)) {
       ++opened;
       std::vector<float> piece(4096 * static_cast<std::size_t>(source.spec.channels));
       std::int64_t frames = 0;
@@ -171,7 +173,7 @@ TEST_P(LongAdpcmTest, DamagedCopiesAreReadToTheirEndOrRefused) {
       }
       CloseSoundSource(&source);
     }
-    close(fd);
+    CloseSoundFile(&copied);
   }
   std::remove(copy.c_str());
   rmdir(folder);
@@ -294,7 +296,7 @@ TEST_P(AdpcmLayoutTest, OnlyLayoutsThatCanBePlay) {
     LoadedSound sound;
     EXPECT_EQ(LoadSoundFile(path.c_str(), 48000, &sound), c.plays);
     if (c.plays) {
-      EXPECT_EQ(sound.stream != nullptr, seconds > 180);
+      EXPECT_EQ(sound.stream != nullptr, seconds > 1);
     }
     FreeLoadedSound(&sound);
     std::remove(path.c_str());

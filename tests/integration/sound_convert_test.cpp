@@ -1,7 +1,7 @@
 // Conversion to 16-bit stereo at the device's rate: the frames a sound
 // gives, their count, that they do not depend on how the input is fed, and
 // how more than two channels fold down.
-#include "platform/sdl/sound_convert.h"
+#include "platform/sound/sound_convert.h"
 
 #include <gtest/gtest.h>
 

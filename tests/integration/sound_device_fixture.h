@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sound_device.h"
+#include "platform/sound/sound_device.h"
 #include "sound_capture.h"
 
 class SoundDeviceTest : public testing::Test {

@@ -1,5 +1,5 @@
 // The content check that decides which bytes may reach a decoder.
-#include "platform/sdl/sound_format.h"
+#include "platform/sound/sound_format.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/sound_device.h"
-#include "platform/sdl/sound_mixer.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_mixer.h"
 #include "sound_capture.h"
 #include "sound_device_fixture.h"
 

@@ -1,7 +1,7 @@
 // Long sounds, decoded while they play: the decode side driven step by step
 // on the test's thread, then the whole layer heard through SDL's disk audio
 // driver.
-#include "platform/sdl/sound_stream.h"
+#include "platform/sound/sound_stream.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/instance_lock.h"
 #include "platform/platform.h"
-#include "platform/sdl/instance_lock.h"
-#include "platform/sdl/sound_decode.h"
-#include "platform/sdl/sound_device.h"
-#include "platform/sdl/sound_pipe.h"
-#include "platform/sdl/sound_source.h"
+#include "platform/sound/sound_decode.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_pipe.h"
+#include "platform/sound/sound_source.h"
 #include "sound_capture.h"
 #include "sound_device_fixture.h"
 
@@ -86,20 +86,20 @@ std::string PathOf(const LongFile& file) {
 
 // The first frames of the file, decoded in one go by a pipe of its own.
 std::vector<std::int16_t> DecodeStart(const std::string& path, int frames) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  fstat(fd, &info);
+  SoundFile file;
+  EXPECT_TRUE(OpenSoundFile(path.c_str(), &file));
   // Enough of it for the content check (the fixtures are under a megabyte,
   // and a WAV's data chunk may run past what is read).
-  std::vector<std::uint8_t> first(std::min<std::size_t>(info.st_size, 1 << 20));
-  EXPECT_EQ(pread(fd, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+  std::vector<std::uint8_t> first(std::min<std::size_t>(file.size, 1 << 20));
+  EXPECT_EQ(ReadSoundFileAt(file, 0, first.data(), first.size()),
+            static_cast<std::int64_t>(first.size()));
   SoundFormat format = DetectSoundFormat(first.data(), first.size());
   SoundPipe pipe;
   std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
-  EXPECT_TRUE(OpenSoundPipe(fd, info.st_size, format, kRate, &pipe));
+  EXPECT_TRUE(OpenSoundPipe(file, format, kRate, &pipe));
   out.resize(static_cast<std::size_t>(PullSoundFrames(&pipe, out.data(), frames)) * 2);
   CloseSoundPipe(&pipe);
-  close(fd);
+  CloseSoundFile(&file);
   return out;
 }
 
@@ -161,6 +161,167 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundStreamDecodeTest,
                            return name;
                          });
 
+// ---- every format, played from its file -------------------------------------
+
+// Three seconds in every format the board plays (see make_fixtures.sh): more
+// than a second, so each plays from its file.
+const char* const kSongs[] = {"song_pcm16.wav",   "song_pcm16_44k.wav", "song_float32.wav",
+                              "song_msadpcm.wav", "song_imaadpcm.wav",  "song_vorbis.ogg",
+                              "song.opus",        "song.mp3",           "song_5_1.ogg"};
+
+std::string SongTestName(const testing::TestParamInfo<const char*>& test) {
+  std::string name = test.param;
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
+}
+
+// Every frame of the file, decoded in one go as a sound kept whole would be.
+std::vector<std::int16_t> DecodeWhole(const std::string& path) {
+  return DecodeStart(path, 60 * kRate);
+}
+
+// The head followed by what the voice's ring gives for start serial.
+std::vector<std::int16_t> HeadThenRing(StreamedSound* sound, StreamVoice* voice,
+                                       std::uint32_t serial, std::size_t frames,
+                                       bool* ended = nullptr) {
+  std::vector<std::int16_t> heard(sound->head.samples,
+                                  sound->head.samples + sound->head.frames * 2);
+  std::vector<std::int16_t> rest = Drain(sound, voice, serial, frames - sound->head.frames, ended);
+  heard.insert(heard.end(), rest.begin(), rest.end());
+  return heard;
+}
+
+std::size_t FirstDifference(const std::vector<std::int16_t>& a,
+                            const std::vector<std::int16_t>& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return i / 2;
+  }
+  return n / 2;
+}
+
+class SoundFromFileTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(SoundFromFileTest, PlayedOnceItGivesEveryFrameOfAWholeDecode) {
+  const std::string path = FixturePath(GetParam());
+  const std::vector<std::int16_t> whole = DecodeWhole(path);
+  const std::size_t frames = whole.size() / 2;
+  ASSERT_GT(frames, std::size_t{2} * kRate);
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(path.c_str(), kRate, &sound));
+  ASSERT_NE(sound.stream, nullptr) << "over a second: played from its file";
+  EXPECT_EQ(sound.whole.samples, nullptr);
+  ASSERT_EQ(sound.stream->head.frames, kHeadFrames);
+  EXPECT_EQ(LoadedSoundBytes(sound), kHeadFrames * 4) << "only the head is held";
+  ASSERT_TRUE(AddStreamVoices(sound.stream, kBuffers));
+  StreamVoice* voice = &sound.stream->voices[2];
+  RequestStreamStart(voice, 4, false);
+  bool ended = false;
+  std::vector<std::int16_t> heard = HeadThenRing(sound.stream, voice, 4, frames + kRate, &ended);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(heard.size() / 2, frames) << "every frame once";
+  EXPECT_EQ(FirstDifference(heard, whole), std::min(heard.size(), whole.size()) / 2)
+      << "sample for sample";
+  FreeLoadedSound(&sound);
+}
+
+// The end of the sound is followed by its first frame, sample for sample,
+// pass after pass.
+TEST_P(SoundFromFileTest, LoopedTheSeamIsSampleExact) {
+  const std::string path = FixturePath(GetParam());
+  const std::vector<std::int16_t> whole = DecodeWhole(path);
+  const std::size_t frames = whole.size() / 2;
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(path.c_str(), kRate, &sound));
+  ASSERT_NE(sound.stream, nullptr);
+  ASSERT_TRUE(AddStreamVoices(sound.stream, 1));
+  StreamVoice* voice = &sound.stream->voices[0];
+  RequestStreamStart(voice, 9, true);
+  const std::size_t wanted = 2 * frames + kRate;
+  bool ended = false;
+  std::vector<std::int16_t> heard = HeadThenRing(sound.stream, voice, 9, wanted, &ended);
+  EXPECT_FALSE(ended);
+  std::vector<std::int16_t> expected = whole;
+  expected.insert(expected.end(), whole.begin(), whole.end());
+  expected.insert(expected.end(), whole.begin(), whole.begin() + 2 * kRate);
+  ASSERT_EQ(heard.size(), expected.size());
+  EXPECT_EQ(FirstDifference(heard, expected), wanted)
+      << "the seams at frames " << frames << " and " << 2 * frames;
+  FreeLoadedSound(&sound);
+}
+
+// Two voices of one sound started apart, their rings filled by turns: each
+// plays the whole sound from its own place in the file.
+TEST_P(SoundFromFileTest, SeveralVoicesOfOneSoundEachPlayItWhole) {
+  const std::string path = FixturePath(GetParam());
+  const std::vector<std::int16_t> whole = DecodeWhole(path);
+  std::vector<std::int16_t> after_head(whole.begin() + kHeadFrames * 2, whole.end());
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(path.c_str(), kRate, &sound));
+  ASSERT_NE(sound.stream, nullptr);
+  ASSERT_TRUE(AddStreamVoices(sound.stream, 2));
+  StreamVoice* first = &sound.stream->voices[0];
+  StreamVoice* second = &sound.stream->voices[1];
+  RequestStreamStart(first, 21, false);
+  std::vector<std::int16_t> heard_first = Drain(sound.stream, first, 21, 30000);
+  RequestStreamStart(second, 22, false);
+  std::vector<std::int16_t> heard_second;
+  bool first_ended = false;
+  bool second_ended = false;
+  while (!first_ended || !second_ended) {
+    std::vector<std::int16_t> a = Drain(sound.stream, first, 21, 7000, &first_ended);
+    std::vector<std::int16_t> b = Drain(sound.stream, second, 22, 5000, &second_ended);
+    heard_first.insert(heard_first.end(), a.begin(), a.end());
+    heard_second.insert(heard_second.end(), b.begin(), b.end());
+    if (a.empty() && b.empty() && !(first_ended && second_ended)) break;
+  }
+  EXPECT_TRUE(first_ended && second_ended);
+  EXPECT_EQ(heard_first, after_head);
+  EXPECT_EQ(heard_second, after_head);
+  FreeLoadedSound(&sound);
+}
+
+// A file whose second half is gone still loads (its head decodes) and plays
+// up to the break, then ends.
+TEST_P(SoundFromFileTest, CutPastItsHeadItPlaysUpToTheBreakAndEnds) {
+  const std::string path = FixturePath(GetParam());
+  const std::vector<std::int16_t> whole = DecodeWhole(path);
+  const std::size_t frames = whole.size() / 2;
+  const std::string cut =
+      testing::TempDir() + "zarbelle_cut_" + std::to_string(getpid()) + "_" + GetParam();
+  {
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    std::vector<char> bytes(static_cast<std::size_t>(info.st_size));
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), in), bytes.size());
+    std::fclose(in);
+    std::FILE* out = std::fopen(cut.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size() / 2, out);
+    std::fclose(out);
+  }
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(cut.c_str(), kRate, &sound)) << "the head is whole";
+  ASSERT_NE(sound.stream, nullptr);
+  ASSERT_TRUE(AddStreamVoices(sound.stream, 1));
+  StreamVoice* voice = &sound.stream->voices[0];
+  RequestStreamStart(voice, 2, false);
+  bool ended = false;
+  std::vector<std::int16_t> heard = HeadThenRing(sound.stream, voice, 2, frames + kRate, &ended);
+  EXPECT_TRUE(ended) << "it ends at the break";
+  // Half the bytes hold about half the time (less where the headers are
+  // large, as Ogg's are): well past the head.
+  EXPECT_GT(heard.size() / 2, frames * 28 / 100) << "and plays up to it";
+  EXPECT_LT(heard.size() / 2, frames * 65 / 100);
+  EXPECT_GE(FirstDifference(heard, whole), frames * 28 / 100) << "as the whole file would";
+  FreeLoadedSound(&sound);
+  std::remove(cut.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SoundFromFileTest, testing::ValuesIn(kSongs), SongTestName);
+
 TEST(SoundStreamTest, ShortFilesStayWholeAndTheContentCheckStillDecides) {
   for (const char* name : {"tone_vorbis.ogg", "tone.opus", "tone_id3.mp3", "sine_1k.wav"}) {
     SCOPED_TRACE(name);
@@ -176,6 +337,62 @@ TEST(SoundStreamTest, ShortFilesStayWholeAndTheContentCheckStillDecides) {
     EXPECT_FALSE(LoadSoundFile(FixturePath(name).c_str(), kRate, &sound));
     EXPECT_EQ(sound.stream, nullptr);
     EXPECT_EQ(sound.whole.samples, nullptr);
+  }
+}
+
+// A 16-bit stereo WAV of frames frames at rate, every sample nonzero.
+std::string WriteWave(const std::string& name, int rate, std::uint32_t frames) {
+  const std::string path = testing::TempDir() + name + "_" + std::to_string(getpid()) + ".wav";
+  const std::uint32_t data = frames * 4;
+  std::vector<std::uint8_t> bytes;
+  auto le = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  text("RIFF"), le(36 + data, 4), text("WAVE"), text("fmt "), le(16, 4);
+  le(1, 2), le(2, 2), le(static_cast<std::uint32_t>(rate), 4);
+  le(static_cast<std::uint32_t>(rate) * 4, 4), le(4, 2), le(16, 2);
+  text("data"), le(data, 4);
+  for (std::uint32_t f = 0; f < frames; ++f) {
+    le(static_cast<std::uint16_t>(ToneSample(f)), 2);
+    le(static_cast<std::uint16_t>(ToneSample(f)), 2);
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return path;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+// Up to a second a sound is kept whole; longer, it plays from its file with
+// its head in memory, at the device's rate or converted to it.
+TEST(SoundStreamTest, UpToASecondASoundIsKeptWholeAndLongerItPlaysFromItsFile) {
+  const struct {
+    int rate;
+    double seconds;
+    bool whole;
+  } cases[] = {{48000, 0.4, true},  {48000, 0.9, true}, {48000, 1.1, false}, {44100, 0.9, true},
+               {44100, 1.1, false}, {22050, 0.6, true}, {22050, 2.0, false}, {48000, 30.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.seconds) + " s");
+    const auto frames = static_cast<std::uint32_t>(c.seconds * c.rate);
+    const std::string path = WriteWave("zarbelle_length", c.rate, frames);
+    LoadedSound sound;
+    ASSERT_TRUE(LoadSoundFile(path.c_str(), kRate, &sound));
+    const std::size_t device_frames = (std::size_t{frames} * kRate + c.rate - 1) / c.rate;
+    if (c.whole) {
+      EXPECT_EQ(sound.stream, nullptr);
+      EXPECT_EQ(sound.whole.frames, device_frames);
+      EXPECT_EQ(LoadedSoundBytes(sound), device_frames * 4);
+    } else {
+      ASSERT_NE(sound.stream, nullptr);
+      EXPECT_EQ(sound.whole.samples, nullptr);
+      EXPECT_EQ(sound.stream->head.frames, kHeadFrames);
+      EXPECT_EQ(LoadedSoundBytes(sound), kHeadFrames * 4);
+    }
+    FreeLoadedSound(&sound);
+    std::remove(path.c_str());
   }
 }
 
@@ -346,6 +563,37 @@ INSTANTIATE_TEST_SUITE_P(Levels, SoundStreamLevelTest,
                          [](const testing::TestParamInfo<LevelCase>& test) {
                            return "level" + std::to_string(test.param.level);
                          });
+
+class SoundFromFileDeviceTest : public SoundStreamDeviceTest,
+                                public testing::WithParamInterface<const char*> {};
+
+// Through the whole layer: played once, then looped for two passes, each
+// sound is heard as its whole decode (silent frames aside, which a decode
+// thread falling behind could add).
+TEST_P(SoundFromFileDeviceTest, HeardAsAWholeDecodeOnceAndLooped) {
+  const std::string path = FixturePath(GetParam());
+  const std::vector<std::int16_t> whole = DecodeWhole(path);
+  const std::size_t frames = whole.size() / 2;
+  int sound = LoadSound(path.c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+  EXPECT_TRUE(WaitFor([&] { return GetSoundState(sound) == 0; }));
+  ASSERT_EQ(StartSound(sound, kPlayLoop, 1), 0);
+  ASSERT_TRUE(WaitForFrames(4 * frames));
+  EXPECT_EQ(GetSoundState(sound), 1) << "a loop goes on";
+  ASSERT_EQ(StopSound(sound), 0);
+
+  const std::vector<std::int16_t> heard = WithoutSilence(EndSession());
+  const std::vector<std::int16_t> pass = WithoutSilence(whole);
+  const std::size_t once = pass.size();
+  std::vector<std::int16_t> expected;
+  for (int n = 0; n < 3; ++n) expected.insert(expected.end(), pass.begin(), pass.end());
+  ASSERT_GE(heard.size(), expected.size());
+  EXPECT_EQ(FirstDifference(heard, expected), expected.size() / 2)
+      << "once, then looped; " << once / 2 << " frames a pass";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SoundFromFileDeviceTest, testing::ValuesIn(kSongs), SongTestName);
 
 TEST_F(SoundStreamDeviceTest, SeveralLongSoundsPlayAtOnceWhileOthersStartAndStop) {
   std::vector<int> long_sounds;

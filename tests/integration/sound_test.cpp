@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/sdl/sound_device.h"
+#include "platform/sound/sound_device.h"
 #include "sound_capture.h"
 #include "sound_device_fixture.h"
 #include "test_files.h"

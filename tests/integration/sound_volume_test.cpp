@@ -1,5 +1,5 @@
 // The volume curve: level 0..255 to hundredths of a dB and to a gain.
-#include "platform/sdl/sound_volume.h"
+#include "platform/sound/sound_volume.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/startup_directory.h"
+#include "app/board_files.h"
 #include "board/board.h"
+#include "board/startup_directory.h"
 #include "board/volume_strip.h"
 #include "kit_fixture.h"
 
@@ -19,6 +20,7 @@ class StripPixels : public KitTest {
     ASSERT_TRUE(EnterFolder(folder_));
     GetCurrentDirectoryA(kStartupDirectoryLength, startupDirectory);
     board_ = CreateBoard();
+    LoadBoardFiles(board_);
     InitBoard(board_);
   }
   void TearDown() override {

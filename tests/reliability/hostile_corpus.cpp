@@ -317,6 +317,36 @@ std::vector<HostileFile> TruncatedCopies(const std::string& name, const Bytes& g
   return files;
 }
 
+std::vector<HostileFile> BrokenPastHeadCopies(const std::string& name, const Bytes& good,
+                                              std::mt19937* random) {
+  std::vector<HostileFile> files;
+  const std::size_t size = good.size();
+  const std::string stem = StemOf(name);
+  const std::string extension = ExtensionOf(name);
+  auto add = [&](const std::string& what, Bytes bytes) {
+    files.push_back({"past the head", stem + "_" + what + extension, std::move(bytes)});
+  };
+  for (std::size_t percent : {40, 60, 85}) {
+    add("cut" + std::to_string(percent),
+        Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size * percent / 100)));
+  }
+  const bool ogg = StartsWith(good, "OggS");
+  for (std::size_t percent : {55, 80}) {
+    Bytes b = good;
+    const std::size_t at = size * percent / 100;
+    for (std::size_t i = at; i < std::min(size, at + 64); ++i) {
+      b[i] = static_cast<std::uint8_t>((*random)());
+    }
+    // Once with the damage caught by Ogg's page checksum, once past it.
+    if (ogg && percent == 80) FixOggChecksums(&b);
+    add("noise" + std::to_string(percent), std::move(b));
+  }
+  Bytes zeroed = good;
+  std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(size / 2), zeroed.end(), 0);
+  add("zeroed_half", std::move(zeroed));
+  return files;
+}
+
 std::vector<HostileFile> BitFlippedCopies(const std::string& name, const Bytes& good, int count,
                                           std::mt19937* random) {
   std::vector<HostileFile> files;

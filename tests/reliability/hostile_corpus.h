@@ -25,6 +25,13 @@ std::string ExtensionOf(const std::string& name);
 // just after it, and through the audio.
 std::vector<HostileFile> TruncatedCopies(const std::string& name, const Bytes& good);
 
+// Copies of a sound longer than its decoded head, broken only after it:
+// cut at 40, 60 and 85 % of its bytes, 64 bytes of noise at 55 and 80 %
+// (an Ogg's page checksums made right again for the second), the second
+// half zeroed.
+std::vector<HostileFile> BrokenPastHeadCopies(const std::string& name, const Bytes& good,
+                                              std::mt19937* random);
+
 // count copies with 1 to 16 bits flipped, half of them in the first 256
 // bytes where the headers are. Ogg copies get their page checksums made
 // right again half of the time, so the damage reaches the decoder.

@@ -17,7 +17,7 @@
 
 #include "hostile_corpus.h"
 #include "platform/platform.h"
-#include "platform/sdl/sound_device.h"
+#include "platform/sound/sound_device.h"
 
 namespace {
 
@@ -204,6 +204,30 @@ TEST_F(HostileSounds, FilesCutShortLoadAndPlayOrAreRefused) {
   }
   Report("truncated", all);
   EXPECT_GT(all.files, 200);
+}
+
+// Three seconds in every format, each played from its file: only its first
+// half second is decoded when it loads.
+const char* const kLongerSources[] = {
+    "song_pcm16.wav",   "song_pcm16_44k.wav", "song_float32.wav",
+    "song_msadpcm.wav", "song_imaadpcm.wav",  "song_vorbis.ogg",
+    "song.opus",        "song.mp3",           "song_5_1.ogg",
+};
+
+// The damage lies past what loading decodes, so each of them loads; it then
+// plays up to the break (or past it, where the decoder finds its feet again)
+// and ends.
+TEST_F(HostileSounds, FilesBrokenPastTheirHeadLoadPlayAndEnd) {
+  std::mt19937 random(FlipSeed() + 2);
+  Counts counts;
+  for (const char* name : kLongerSources) {
+    for (const HostileFile& file : BrokenPastHeadCopies(name, ReadBytes(Fixture(name)), &random)) {
+      EXPECT_GE(Exercise(Write(file), &counts), 0) << file.name << ": its head is whole";
+    }
+  }
+  Report("past the head", counts);
+  EXPECT_EQ(counts.files, 6 * static_cast<int>(std::size(kLongerSources)));
+  EXPECT_EQ(counts.playedToEnd, counts.files);
 }
 
 TEST_F(HostileSounds, FilesWithFlippedBitsLoadAndPlayOrAreRefused) {

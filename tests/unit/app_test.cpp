@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/board_folder.h"
-#include "app/startup_directory.h"
+#include "board/startup_directory.h"
 #include "board_fixture.h"
 #include "test_files.h"
 

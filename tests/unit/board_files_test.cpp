@@ -1,5 +1,5 @@
 // config.txt and se_list.txt: what a board reads from them and writes back.
-#include "persistence/board_files.h"
+#include "app/board_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/startup_directory.h"
+#include "board/startup_directory.h"
 #include "board_fixture.h"
 #include "slots/slot.h"
 #include "test_files.h"
@@ -128,13 +128,36 @@ TEST_F(BoardFiles, SlotListLinesNameTheirSlots) {
   }
 }
 
+// The slot list is read once at start-up: the slots are made from the
+// names whose sounds began loading before the window opened, even if the
+// file changes in between.
+TEST_F(BoardFiles, SlotListIsReadOnceForPrefetchAndSlots) {
+  Loadable("first.wav");
+  Loadable("second.wav");
+  WriteFile("se_list.txt", Lines({"first.wav"}));
+  PrefetchBoardSounds();
+  ASSERT_EQ(fake.prefetches.size(), 1u);
+  EXPECT_EQ(fake.prefetches[0][0], "se/first.wav");
+  WriteFile("se_list.txt", Lines({"second.wav"}));
+  StartBoard();
+  EXPECT_STREQ(board_->slots[0]->listName, "first.wav");
+  DestroyBoard(board_);
+  board_ = nullptr;
+  // Without a prefetch (no sound device) the board reads the list itself.
+  ResetFake();
+  Loadable("second.wav");
+  StartBoard();
+  EXPECT_STREQ(board_->slots[0]->listName, "second.wav");
+}
+
 TEST_F(BoardFiles, SavesBareNamesOfSoundsChosenFromAnywhere) {
   StartBoard();
   fake.loadablePaths.insert("/home/show/gong.ogg");
-  ReplaceSlotSound(board_->slots[119], "/home/show/gong.ogg");
+  ReplaceSlotSound(board_->slots[119], "/home/show/gong.ogg", board_->slotLook, board_->mainVolume);
   // A file name with a line break in it cannot stand on one line.
   fake.loadablePaths.insert("/home/show/two\nlines.wav");
-  ReplaceSlotSound(board_->slots[0], "/home/show/two\nlines.wav");
+  ReplaceSlotSound(board_->slots[0], "/home/show/two\nlines.wav", board_->slotLook,
+                   board_->mainVolume);
   ASSERT_NE(HandleOf(1), -1);
   SaveBoardFiles(board_);
   EXPECT_EQ(ReadFile("se_list.txt"), NoSoundLines(119) + Lines({"gong.ogg"}));
@@ -150,7 +173,7 @@ TEST_F(BoardFiles, SoundsThatFailToLoadKeepTheirNamesInTheList) {
             Lines({"gone.wav", "no_sound", "also_gone.mp3"}) + NoSoundLines(117));
   // A new sound chosen for the slot replaces the kept name.
   fake.loadablePaths.insert("/x/new.wav");
-  ReplaceSlotSound(board_->slots[0], "/x/new.wav");
+  ReplaceSlotSound(board_->slots[0], "/x/new.wav", board_->slotLook, board_->mainVolume);
   SaveBoardFiles(board_);
   EXPECT_EQ(ReadFile("se_list.txt").substr(0, 8), "new.wav\n");
 }

@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "app/app.h"
-#include "app/startup_directory.h"
+#include "app/board_files.h"
+#include "board/startup_directory.h"
 #include "slots/slot.h"
 #include "test_files.h"
 
@@ -44,6 +45,7 @@ bool BoardTest::FileExists(const std::string& name) const {
 
 SoundBoard* BoardTest::StartBoard() {
   board_ = CreateBoard();
+  LoadBoardFiles(board_);
   InitBoard(board_);
   return board_;
 }

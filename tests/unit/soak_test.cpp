@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/board_files.h"
 #include "board_fixture.h"
-#include "persistence/board_files.h"
 #include "slots/slot.h"
 #include "test_files.h"
 

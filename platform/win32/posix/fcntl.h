@@ -1,5 +1,4 @@
-// MinGW's <fcntl.h>, with the flags it lacks (meaningless on Windows) and
-// open() for reading that shares the file as the sound engine needs.
+// MinGW's <fcntl.h>, with the flags it lacks (meaningless on Windows).
 #pragma once
 #pragma GCC system_header
 
@@ -8,8 +7,3 @@
 #define O_CLOEXEC 0
 #define O_NONBLOCK 0
 #define O_NOFOLLOW 0
-
-// open(path, O_RDONLY ...) leaves the file free to be renamed or deleted
-// while it is open; other modes are the C runtime's.
-int OpenShared(const char* path, int flags, ...);
-#define open OpenShared

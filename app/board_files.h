@@ -1,0 +1,20 @@
+// config.txt (two levels and the play mode) and se_list.txt (the file name
+// of each slot's sound), in the board folder.
+#pragma once
+
+struct SoundBoard;
+
+constexpr const char* kConfigFileName = "config.txt";
+constexpr const char* kSlotListFileName = "se_list.txt";
+
+// Reads the slot list and asks the platform to start loading its sounds;
+// may come before the kit starts, so that they load while it does. The
+// list is read once: LoadBoardFiles takes what was read here.
+void PrefetchBoardSounds();
+// Reads both files into the board (the slot list unless
+// PrefetchBoardSounds read it) and creates the 120 slots, which load their
+// sounds one by one (taking what PrefetchBoardSounds began). Before
+// InitBoard.
+void LoadBoardFiles(SoundBoard* board);
+// Writes both files; a save that fails leaves the old file whole.
+void SaveBoardFiles(SoundBoard* board);

@@ -1,3 +1,0 @@
-#include "app/startup_directory.h"
-
-char startupDirectory[kStartupDirectoryLength];

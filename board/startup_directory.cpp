@@ -1,0 +1,3 @@
+#include "board/startup_directory.h"
+
+char startupDirectory[kStartupDirectoryLength];

@@ -1,0 +1,278 @@
+// The sound half of the platform layer: the one audio device of the run and
+// the operations on loaded sounds. Everything here runs on the main thread;
+// MixSoundCallback runs on the audio thread, the streamer and the prefetch
+// workers on threads of their own (see sound_stream.h, sound_prefetch.h).
+#include <SDL.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <mutex>
+
+#include "platform/common/timing_trace.h"
+#include "platform/desktop/instance_lock.h"
+#include "platform/platform.h"
+#include "platform/sound/sound_decode.h"
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_mixer.h"
+#include "platform/sound/sound_prefetch.h"
+#include "platform/sound/sound_stream.h"
+#include "platform/sound/sound_table.h"
+#include "platform/sound/sound_volume.h"
+
+namespace {
+
+struct SoundSystem {
+  bool open = false;
+  SDL_AudioDeviceID device = 0;
+  int rate = 0;
+  std::uint16_t format = 0;
+  int channels = 0;
+  std::uint32_t last_serial = 0;
+  SoundMixer mixer;
+  SoundTable table;
+  Streamer streamer;
+  Prefetcher prefetcher;
+};
+
+// Never destroyed: a run that ends without closing the device (the kit
+// failed to start, say) must not join or destroy running threads at exit.
+SoundSystem& System() {
+  static SoundSystem* system = new SoundSystem;
+  return *system;
+}
+
+// The slot of a live handle while the device is open, or null.
+SoundEntry* Find(int handle) {
+  SoundSystem& system = System();
+  return system.open ? FindSound(&system.table, handle) : nullptr;
+}
+
+std::uint32_t NextSerial(SoundSystem* system) {
+  if (++system->last_serial == 0) ++system->last_serial;
+  return system->last_serial;
+}
+
+void EndPrefetch(SoundSystem* system) {
+  if (!PrefetchPending(system->prefetcher)) return;
+  DropPrefetch(&system->prefetcher);
+  // The workers' scratch memory goes back to the system.
+  malloc_trim(0);
+}
+
+}  // namespace
+
+bool OpenSoundDevice() {
+  SoundSystem& system = System();
+  if (system.open) return true;
+  StartTimingTrace();
+  // The name desktop sound settings list the stream under; some drivers
+  // read it when the audio subsystem starts.
+  SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zarbelle");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  // About 10 ms a buffer; SDL converts if the hardware wants another format
+  // or buffer size, and only the rate may differ from what is asked.
+  SDL_AudioSpec wanted = {};
+  wanted.freq = kMixFrequency;
+  wanted.format = kMixFormat;
+  wanted.channels = kMixChannels;
+  wanted.samples = kMixBufferFrames;
+  wanted.callback = MixSoundCallback;
+  wanted.userdata = &system.mixer;
+  SDL_AudioSpec obtained = {};
+  system.device =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (system.device == 0 || obtained.format != kMixFormat || obtained.channels != kMixChannels ||
+      obtained.freq <= 0) {
+    if (system.device != 0) SDL_CloseAudioDevice(system.device);
+    system.device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  system.rate = obtained.freq;
+  system.format = obtained.format;
+  system.channels = obtained.channels;
+  system.open = true;
+  SDL_PauseAudioDevice(system.device, 0);
+  return true;
+}
+
+void CloseSoundDevice() {
+  SoundSystem& system = System();
+  if (!system.open) return;
+  EndPrefetch(&system);
+  // No callback runs once the device is closed, so none mixes a sound
+  // while it is freed.
+  SDL_CloseAudioDevice(system.device);
+  system.device = 0;
+  RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
+  StopStreamer(&system.streamer);
+  TraceEvent(TraceKind::kUnderruns, StreamUnderruns());
+  StopTimingTrace();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  {
+    std::lock_guard<std::mutex> hold(system.mixer.lock);
+    system.mixer.voices.clear();
+    system.mixer.tail_frames = 0;
+    std::fill(std::begin(system.mixer.tail), std::end(system.mixer.tail), 0.0f);
+  }
+  system.mixer.free_voices.clear();
+  system.open = false;
+}
+
+bool QuerySoundDevice(int* rate, std::uint16_t* format, int* channels) {
+  const SoundSystem& system = System();
+  if (!system.open) return false;
+  *rate = system.rate;
+  *format = system.format;
+  *channels = system.channels;
+  return true;
+}
+
+void SoundFrameShown() {
+  EndPrefetch(&System());
+}
+
+std::size_t HeldSoundBytes() {
+  return System().table.held_bytes;
+}
+
+int PrefetchSounds(const char* const* paths, int count) {
+  SoundSystem& system = System();
+  if (count < 0 || (paths == nullptr && count > 0)) return -1;
+  // Before InitKit the device is opened here, so that decoding runs while
+  // the window and the fonts are made. The one-copy lock InitKit takes is
+  // taken first: a second copy, which InitKit refuses, decodes nothing.
+  if (!system.open) {
+    const bool heldBefore = HoldsInstanceLock();
+    if (!TakeInstanceLock(kInstanceLockName)) return -1;
+    if (!OpenSoundDevice()) {
+      if (!heldBefore) ReleaseInstanceLock();
+      return -1;
+    }
+  }
+  if (count > 0) StartPrefetch(&system.prefetcher, paths, count, system.rate);
+  return 0;
+}
+
+int LoadSound(const char* path, int playbackBuffers) {
+  SoundSystem& system = System();
+  if (!system.open || path == nullptr) return -1;
+  LoadedSound sound;
+  bool loaded = false;
+  if (!TakePrefetched(&system.prefetcher, path, &loaded, &sound)) {
+    loaded = LoadSoundFile(path, system.rate, &sound);
+  }
+  if (!loaded) return -1;
+  return AddSound(&system.table, &system.mixer, &system.streamer, &sound, playbackBuffers);
+}
+
+// Every start begins at the first frame, whatever fromStart says.
+int StartSound(int sound, int playType, int fromStart) {
+  (void)fromStart;
+  SoundEntry* slot = Find(sound);
+  if (slot == nullptr || (playType != kPlayOnce && playType != kPlayLoop)) return -1;
+  SoundSystem& system = System();
+  const std::size_t index = slot->next_voice;
+  const int voice = slot->voices[index];
+  slot->next_voice = (slot->next_voice + 1) % slot->voices.size();
+  const std::uint32_t serial = NextSerial(&system);
+  const bool loop = playType == kPlayLoop;
+  StreamedSound* streamed = slot->sound.stream;
+  StreamVoice* stream = streamed != nullptr ? &streamed->voices[index] : nullptr;
+  const bool tracing = TimingTraceOn();
+  if (tracing) TraceEvent(TraceKind::kStart, serial, TraceClock());
+  {
+    std::lock_guard<std::mutex> hold(system.mixer.lock);
+    MixVoice& playing = system.mixer.voices[voice];
+    const SampleBuffer& samples = streamed != nullptr ? streamed->head : slot->sound.whole;
+    playing.samples = samples.samples;
+    playing.frames = static_cast<std::uint32_t>(samples.frames);
+    playing.position = 0;
+    playing.gain = slot->gain;
+    playing.target_gain = slot->gain;
+    playing.loop = loop;
+    playing.stream = stream;
+    playing.serial = serial;
+    playing.report_start = tracing;
+    playing.fade_level = 1.0f;
+    playing.fade_frames = 0;
+    playing.fade_left = 0;
+    playing.playing = true;
+  }
+  if (stream != nullptr) {
+    RequestStreamStart(stream, serial, loop);
+    WakeStreamer(&system.streamer);
+  }
+  return 0;
+}
+
+int GetSoundState(int sound) {
+  SoundEntry* slot = Find(sound);
+  if (slot == nullptr) return -1;
+  SoundMixer& mixer = System().mixer;
+  std::lock_guard<std::mutex> hold(mixer.lock);
+  for (int voice : slot->voices) {
+    if (mixer.voices[voice].playing) return 1;
+  }
+  return 0;
+}
+
+int StopSound(int sound) {
+  SoundEntry* slot = Find(sound);
+  if (slot == nullptr) return -1;
+  SoundSystem& system = System();
+  {
+    std::lock_guard<std::mutex> hold(system.mixer.lock);
+    for (int voice : slot->voices) StopVoice(&system.mixer, &system.mixer.voices[voice]);
+  }
+  if (slot->sound.stream != nullptr) {
+    for (int i = 0; i < slot->sound.stream->voice_count; ++i) {
+      RequestStreamStop(&slot->sound.stream->voices[i]);
+    }
+    WakeStreamer(&system.streamer);
+  }
+  return 0;
+}
+
+int FadeOutSound(int sound, int milliseconds) {
+  SoundEntry* slot = Find(sound);
+  if (slot == nullptr) return -1;
+  if (milliseconds <= 0) return StopSound(sound);
+  SoundSystem& system = System();
+  const auto frames = static_cast<std::uint32_t>(
+      std::max<std::int64_t>(1, std::int64_t{milliseconds} * system.rate / 1000));
+  std::lock_guard<std::mutex> hold(system.mixer.lock);
+  for (int voice : slot->voices) FadeOutVoice(&system.mixer.voices[voice], frames);
+  return 0;
+}
+
+int SetSoundVolume(int level, int sound) {
+  SoundEntry* slot = Find(sound);
+  if (slot == nullptr) return -1;
+  slot->gain = GainForLevel(level);
+  SoundMixer& mixer = System().mixer;
+  std::lock_guard<std::mutex> hold(mixer.lock);
+  for (int voice : slot->voices) {
+    MixVoice& changed = mixer.voices[voice];
+    changed.target_gain = slot->gain;
+    if (!changed.playing) changed.gain = slot->gain;
+  }
+  return 0;
+}
+
+int DeleteSound(int sound) {
+  if (Find(sound) == nullptr) return -1;
+  SoundSystem& system = System();
+  RemoveSound(&system.table, &system.mixer, &system.streamer, sound);
+  return 0;
+}
+
+int DeleteAllSounds() {
+  SoundSystem& system = System();
+  if (!system.open) return -1;
+  RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
+  return 0;
+}

@@ -1,0 +1,52 @@
+#include "platform/sound/sound_pipe.h"
+
+#include "platform/sound/sound_mixer.h"
+
+namespace {
+
+// Source frames read at a time.
+constexpr int kPieceFrames = 2048;
+
+}  // namespace
+
+bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int device_rate, SoundPipe* pipe) {
+  *pipe = SoundPipe{};
+  if (!OpenSoundSource(file, format, &pipe->source)) return false;
+  const SourceSpec& spec = pipe->source.spec;
+  if (!StartConverter(&pipe->converter, spec, device_rate)) {
+    CloseSoundSource(&pipe->source);
+    return false;
+  }
+  pipe->piece.resize(static_cast<std::size_t>(kPieceFrames) * spec.channels);
+  pipe->open = true;
+  return true;
+}
+
+int PullSoundFrames(SoundPipe* pipe, std::int16_t* out, int frames) {
+  if (!pipe->open || frames <= 0) return 0;
+  int filled = 0;
+  while (filled < frames) {
+    const int got = DrainConverter(&pipe->converter, out + filled * kMixChannels, frames - filled);
+    filled += got;
+    if (got > 0) continue;
+    if (pipe->source_ended) break;
+    const int read = ReadSoundSource(&pipe->source, pipe->piece.data(), kPieceFrames);
+    FeedConverter(&pipe->converter, pipe->piece.data(), read);
+    if (read < kPieceFrames) {
+      pipe->source_ended = true;
+      EndConverterInput(&pipe->converter);
+    }
+  }
+  return filled;
+}
+
+void CloseSoundPipe(SoundPipe* pipe) {
+  if (pipe->open) CloseSoundSource(&pipe->source);
+  *pipe = SoundPipe{};
+}
+
+std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int device_rate) {
+  const std::int64_t total = pipe.source.total_frames;
+  if (total < 0 || pipe.source.spec.rate <= 0) return -1;
+  return total * device_rate / pipe.source.spec.rate + 1;
+}

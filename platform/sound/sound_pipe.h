@@ -1,0 +1,28 @@
+// A sound source converted to the device's format (16-bit stereo at the
+// device's rate) by a SoundConverter. The source is always read in the same
+// pieces, so two pipes over one file give the same frames however their
+// callers ask for them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/sound/sound_convert.h"
+#include "platform/sound/sound_source.h"
+
+struct SoundPipe {
+  SoundSource source;
+  SoundConverter converter;
+  std::vector<float> piece;  // one read of the source
+  bool source_ended = false;
+  bool open = false;
+};
+
+bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int device_rate, SoundPipe* pipe);
+// Up to frames device frames into out; fewer only at the end of the sound.
+int PullSoundFrames(SoundPipe* pipe, std::int16_t* out, int frames);
+void CloseSoundPipe(SoundPipe* pipe);
+
+// The device frames a pipe will give, as far as the source knows its length;
+// -1 when it does not.
+std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int device_rate);

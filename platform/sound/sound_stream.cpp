@@ -1,0 +1,255 @@
+#include "platform/sound/sound_stream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+
+#include "platform/sound/sound_mixer.h"
+
+namespace {
+
+constexpr std::size_t kRingBytes = std::size_t{kRingFrames} * kMixChannels * sizeof(std::int16_t);
+// How often the decode thread tops the rings up while any voice plays.
+constexpr auto kTopUpPeriod = std::chrono::milliseconds(20);
+
+std::atomic<std::uint64_t> underruns{0};
+
+void ReleaseRingPages(StreamVoice* voice) {
+  if (!voice->pages_used) return;
+  DiscardSoundMemory(voice->ring, kRingBytes);
+  voice->pages_used = false;
+}
+
+bool OpenPipe(StreamedSound* sound, StreamVoice* voice) {
+  return OpenSoundPipe(sound->file, sound->format, sound->device_rate, &voice->pipe);
+}
+
+// A new start: the voice's own decoder, past the frames the head holds.
+// The ring serves as scratch, since nobody reads it meanwhile.
+bool OpenPastHead(StreamedSound* sound, StreamVoice* voice) {
+  if (!OpenPipe(sound, voice)) return false;
+  voice->pages_used = true;
+  std::size_t skipped = 0;
+  while (skipped < sound->head.frames) {
+    const int step =
+        static_cast<int>(std::min<std::size_t>(sound->head.frames - skipped, kRingFrames));
+    const int got = PullSoundFrames(&voice->pipe, voice->ring, step);
+    skipped += static_cast<std::size_t>(got);
+    if (got < step) return false;
+  }
+  return true;
+}
+
+void BeginStart(StreamedSound* sound, StreamVoice* voice, std::uint32_t wanted) {
+  voice->serial.store(0, std::memory_order_release);
+  CloseSoundPipe(&voice->pipe);
+  voice->loop = voice->wanted_loop.load(std::memory_order_acquire);
+  voice->read.store(0, std::memory_order_relaxed);
+  voice->written.store(0, std::memory_order_relaxed);
+  voice->serving = wanted;
+  const bool more = OpenPastHead(sound, voice);
+  if (!more) CloseSoundPipe(&voice->pipe);
+  voice->ended.store(!more, std::memory_order_relaxed);
+  voice->serial.store(wanted, std::memory_order_release);
+}
+
+// Decodes up to one chunk behind the frames already written.
+void DecodeChunk(StreamedSound* sound, StreamVoice* voice, int frames) {
+  const std::uint64_t written = voice->written.load(std::memory_order_relaxed);
+  const std::uint32_t index = static_cast<std::uint32_t>(written % kRingFrames);
+  const int first = static_cast<int>(std::min<std::uint32_t>(frames, kRingFrames - index));
+  int got = PullSoundFrames(&voice->pipe, voice->ring + std::size_t{index} * kMixChannels, first);
+  if (got == first && first < frames)
+    got += PullSoundFrames(&voice->pipe, voice->ring, frames - first);
+  voice->pages_used = true;
+  voice->written.store(written + static_cast<std::uint64_t>(got), std::memory_order_release);
+  if (got == frames) return;
+  // The end of the file: a loop goes on from the start, otherwise the
+  // frames written are the last.
+  CloseSoundPipe(&voice->pipe);
+  if (voice->loop && OpenPipe(sound, voice)) return;
+  voice->ended.store(true, std::memory_order_release);
+}
+
+void RunStreamer(Streamer* streamer) {
+  for (;;) {
+    bool busy = false;
+    bool playing = false;
+    {
+      std::lock_guard<std::mutex> hold(streamer->lock);
+      for (StreamedSound* sound : streamer->sounds) {
+        for (int i = 0; i < sound->voice_count; ++i) {
+          StreamVoice* voice = &sound->voices[i];
+          busy = ServiceStreamVoice(sound, voice) || busy;
+          const bool ended = voice->ended.load(std::memory_order_relaxed);
+          playing = playing || (voice->serving != 0 && (!ended || voice->pages_used));
+        }
+      }
+    }
+    std::unique_lock<std::mutex> wait(streamer->wake_lock);
+    if (!busy && !streamer->woken && !streamer->quit) {
+      if (playing) {
+        streamer->wake.wait_for(wait, kTopUpPeriod);
+      } else {
+        streamer->wake.wait(wait, [&] { return streamer->woken || streamer->quit; });
+      }
+    }
+    streamer->woken = false;
+    if (streamer->quit) return;
+  }
+}
+
+}  // namespace
+
+StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int device_rate,
+                                 SampleBuffer* head) {
+  auto* sound = new (std::nothrow) StreamedSound;
+  if (sound == nullptr) {
+    CloseSoundFile(file);
+    FreeSampleBuffer(head);
+    return nullptr;
+  }
+  sound->file = *file;
+  *file = SoundFile{};
+  sound->format = format;
+  sound->device_rate = device_rate;
+  sound->head = *head;
+  *head = SampleBuffer{};
+  return sound;
+}
+
+bool AddStreamVoices(StreamedSound* sound, int count) {
+  sound->voices = new (std::nothrow) StreamVoice[count];
+  if (sound->voices == nullptr) return false;
+  sound->voice_count = count;
+  for (int i = 0; i < count; ++i) {
+    void* ring = ReserveSoundMemory(kRingBytes);
+    if (ring == nullptr) return false;
+    sound->voices[i].ring = static_cast<std::int16_t*>(ring);
+  }
+  return true;
+}
+
+void FreeStreamedSound(StreamedSound* sound) {
+  if (sound == nullptr) return;
+  for (int i = 0; i < sound->voice_count; ++i) {
+    StreamVoice& voice = sound->voices[i];
+    CloseSoundPipe(&voice.pipe);
+    ReleaseSoundMemory(voice.ring, kRingBytes);
+  }
+  delete[] sound->voices;
+  FreeSampleBuffer(&sound->head);
+  CloseSoundFile(&sound->file);
+  delete sound;
+}
+
+void RequestStreamStart(StreamVoice* voice, std::uint32_t serial, bool loop) {
+  voice->wanted_loop.store(loop, std::memory_order_relaxed);
+  voice->wanted.store(serial, std::memory_order_release);
+}
+
+void RequestStreamStop(StreamVoice* voice) {
+  voice->wanted.store(0, std::memory_order_release);
+}
+
+bool ServiceStreamVoice(StreamedSound* sound, StreamVoice* voice) {
+  const std::uint32_t wanted = voice->wanted.load(std::memory_order_acquire);
+  if (wanted == 0) {
+    if (voice->serving == 0 && !voice->pages_used) return false;
+    voice->serial.store(0, std::memory_order_release);
+    voice->serving = 0;
+    CloseSoundPipe(&voice->pipe);
+    ReleaseRingPages(voice);
+    return false;
+  }
+  if (wanted != voice->serving) {
+    BeginStart(sound, voice, wanted);
+    return true;
+  }
+  const std::uint64_t written = voice->written.load(std::memory_order_relaxed);
+  const std::uint64_t read = voice->read.load(std::memory_order_acquire);
+  if (voice->ended.load(std::memory_order_relaxed)) {
+    // Played out: the ring's pages are not needed until the next start.
+    if (read == written) ReleaseRingPages(voice);
+    return false;
+  }
+  const std::uint64_t space = kRingFrames - (written - read);
+  if (space < static_cast<std::uint64_t>(kStreamChunkFrames)) return false;
+  DecodeChunk(sound, voice, kStreamChunkFrames);
+  return true;
+}
+
+StreamSpan PeekStream(StreamVoice* voice, std::uint32_t serial, int most) {
+  StreamSpan span;
+  if (voice->serial.load(std::memory_order_acquire) != serial) return span;
+  const std::uint64_t read = voice->read.load(std::memory_order_relaxed);
+  std::uint64_t written = voice->written.load(std::memory_order_acquire);
+  if (written == read) {
+    if (!voice->ended.load(std::memory_order_acquire)) return span;
+    written = voice->written.load(std::memory_order_acquire);
+    if (written == read) {
+      span.ended = true;
+      return span;
+    }
+  }
+  const std::uint32_t index = static_cast<std::uint32_t>(read % kRingFrames);
+  std::uint64_t ready = std::min<std::uint64_t>(written - read, kRingFrames - index);
+  span.frames = static_cast<int>(std::min<std::uint64_t>(ready, static_cast<std::uint64_t>(most)));
+  span.samples = voice->ring + std::size_t{index} * kMixChannels;
+  return span;
+}
+
+void ConsumeStream(StreamVoice* voice, int frames) {
+  const std::uint64_t read = voice->read.load(std::memory_order_relaxed);
+  voice->read.store(read + static_cast<std::uint64_t>(frames), std::memory_order_release);
+}
+
+void AddStream(Streamer* streamer, StreamedSound* sound) {
+  {
+    std::lock_guard<std::mutex> hold(streamer->lock);
+    streamer->sounds.push_back(sound);
+  }
+  if (!streamer->thread.joinable()) {
+    streamer->quit = false;
+    streamer->thread = std::thread(RunStreamer, streamer);
+  }
+}
+
+void RemoveStream(Streamer* streamer, StreamedSound* sound) {
+  std::lock_guard<std::mutex> hold(streamer->lock);
+  auto found = std::find(streamer->sounds.begin(), streamer->sounds.end(), sound);
+  if (found != streamer->sounds.end()) streamer->sounds.erase(found);
+  FreeStreamedSound(sound);
+}
+
+void WakeStreamer(Streamer* streamer) {
+  {
+    std::lock_guard<std::mutex> hold(streamer->wake_lock);
+    streamer->woken = true;
+  }
+  streamer->wake.notify_one();
+}
+
+void StopStreamer(Streamer* streamer) {
+  if (streamer->thread.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(streamer->wake_lock);
+      streamer->quit = true;
+    }
+    streamer->wake.notify_one();
+    streamer->thread.join();
+  }
+  std::lock_guard<std::mutex> hold(streamer->lock);
+  for (StreamedSound* sound : streamer->sounds) FreeStreamedSound(sound);
+  streamer->sounds.clear();
+  streamer->quit = false;
+  streamer->woken = false;
+}
+
+std::uint64_t StreamUnderruns() {
+  return underruns.load(std::memory_order_relaxed);
+}
+
+void CountStreamUnderrun() {
+  underruns.fetch_add(1, std::memory_order_relaxed);
+}

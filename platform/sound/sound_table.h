@@ -1,0 +1,39 @@
+// The handles of loaded sounds. A handle names a slot and the slot's
+// generation, which moves on when the sound is deleted: a deleted handle
+// stays invalid even after its slot holds another sound. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sound/sound_decode.h"
+#include "platform/sound/sound_mixer.h"
+#include "platform/sound/sound_stream.h"
+
+constexpr int kMaxVoicesPerSound = 16;
+
+struct SoundEntry {
+  LoadedSound sound;
+  std::vector<int> voices;  // the mixer's voices this sound plays on, in turn
+  std::size_t next_voice = 0;
+  float gain = 1.0f;
+  std::uint32_t generation = 0;
+  bool used = false;
+};
+
+struct SoundTable {
+  std::vector<SoundEntry> slots;
+  std::size_t held_bytes = 0;  // decoded sample bytes of every sound
+};
+
+// Takes over the loaded sound and gives it voice_count voices (1 to
+// kMaxVoicesPerSound); a streamed sound goes on the streamer's list. -1,
+// with the sound freed, when no handle or memory is left.
+int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSound* sound,
+             int voice_count);
+// The slot of a live handle, or null.
+SoundEntry* FindSound(SoundTable* table, int handle);
+// Stops the sound's voices, frees them and its samples, and ends the handle.
+void RemoveSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, int handle);
+void RemoveAllSounds(SoundTable* table, SoundMixer* mixer, Streamer* streamer);
