@@ -37,3 +37,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=R
 cmake --build "$root/build-fuzz" -j"$(nproc)" --target settings_fuzz slot_list_fuzz sound_format_fuzz \
   sound_decode_fuzz
 bash "$root/fuzz/run_fuzz.sh" "$root/build-fuzz" 10 "$root/build/fixtures"
+
+# The same source as a Windows program, its tests under Wine (the libraries
+# it links are built once into a cached prefix outside the tree).
+bash "$root/tools/windows/test.sh" "$root/build-win64" "$root/build/zarbelle"

@@ -6,6 +6,39 @@
 
 #include <cstdint>
 
+#ifdef _WIN32
+// Windows: the system's own DWORD, OPENFILENAMEA, OFN_*, MAX_PATH, file
+// attributes and CSIDL_* stand where the other systems get this header's.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// windows.h first
+#include <commdlg.h>
+#include <shlobj.h>
+// The calls below keep their Win32 names in the board's code, but are this
+// layer's own (paths in UTF-8, the dialog owned by the board's window, a
+// copy that appears whole), so the names lead to the layer's functions, as
+// <windows.h> itself leads its plain names to the A or W forms.
+#undef GetCurrentDirectory
+#undef SetCurrentDirectory
+#define GetCurrentDirectoryA BoardGetCurrentDirectoryA
+#define SetCurrentDirectoryA BoardSetCurrentDirectoryA
+#define GetOpenFileNameA BoardGetOpenFileNameA
+#define CopyFileA BoardCopyFileA
+#define GetFullPathNameA BoardGetFullPathNameA
+#define GetFileAttributesA BoardGetFileAttributesA
+#define CreateDirectoryA BoardCreateDirectoryA
+#define SHGetFolderPathA BoardSHGetFolderPathA
+// The formatted-text calls take the C99 forms (%zu, %lld) on every system.
+#define BOARD_PRINTF_FORMAT gnu_printf
+#else
+#define BOARD_PRINTF_FORMAT printf
+#endif
+
 using Colour = unsigned int;
 
 // ---- configuration, before InitKit -------------------------------------
@@ -90,10 +123,11 @@ constexpr int kFontAntialiased = 2;
 int CreateFontToHandle(const char* face, int size, int thickness, int type, int charSet = -1,
                        int edgeSize = -1, int italic = 0);
 // Width in pixels of the formatted UTF-8 text: the sum of glyph advances.
-int FormattedTextWidth(int font, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int FormattedTextWidth(int font, const char* format, ...)
+    __attribute__((format(BOARD_PRINTF_FORMAT, 2, 3)));
 // (x, y) is the top-left of the first character cell; clipped, never wrapped.
 int DrawFormattedText(int x, int y, Colour colour, int font, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
+    __attribute__((format(BOARD_PRINTF_FORMAT, 5, 6)));
 
 // ---- sound ---------------------------------------------------------------
 
@@ -138,6 +172,7 @@ int SetCurrentDirectoryA(const char* path);
 
 // ---- file-open dialog ----------------------------------------------------
 
+#ifndef _WIN32
 using DWORD = std::uint32_t;
 using WORD = std::uint16_t;
 
@@ -170,6 +205,7 @@ struct OPENFILENAMEA {
   DWORD dwReserved;
   DWORD FlagsEx;
 };
+#endif
 
 // Modal. Non-zero with lpstrFile set on confirm; 0 on cancel or when no
 // dialog can be shown.
@@ -216,8 +252,10 @@ int ConvertCp932ToUtf8(const char* text, char* buffer, unsigned bufferLength);
 
 // ---- folders -------------------------------------------------------------
 
+#ifndef _WIN32
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+#endif
 // The attributes of the file or folder at path (FILE_ATTRIBUTE_DIRECTORY
 // for a folder), or INVALID_FILE_ATTRIBUTES when nothing is there.
 DWORD GetFileAttributesA(const char* path);
@@ -225,9 +263,12 @@ DWORD GetFileAttributesA(const char* path);
 // on success; 0 when it cannot be made or is there already.
 int CreateDirectoryA(const char* path, void* securityAttributes);
 
+#ifndef _WIN32
 constexpr unsigned MAX_PATH = 260;
 constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
+#endif
 // The user's folder for program data into path (MAX_PATH bytes): with
-// CSIDL_LOCAL_APPDATA, $XDG_DATA_HOME, else ~/.local/share. 0, or -1 when
+// CSIDL_LOCAL_APPDATA, $XDG_DATA_HOME, else ~/.local/share (on Windows, the
+// user's local application data folder). 0, or -1 when
 // there is no such folder to name (it need not exist yet).
 int SHGetFolderPathA(void* owner, int folder, void* token, DWORD flags, char* path);

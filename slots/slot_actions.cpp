@@ -94,7 +94,7 @@ void AssignSlotUnderMouse(const SlotPage& page, const SlotInput& input) {
 
   OPENFILENAMEA record;
   std::memset(&record, 0, sizeof record);
-  record.lStructSize = 88;
+  record.lStructSize = sizeof record;
   record.hwndOwner = nullptr;
   record.lpstrFilter = kSoundFilter;
   record.lpstrCustomFilter = customFilter;

@@ -15,6 +15,8 @@ test_packages=(
   libgtest-dev clang-format xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick
   opus-tools clang fonts-dejavu-core openbox strace
   desktop-file-utils man-db groff-base dpkg-dev file binutils
+  # The Windows build and its tests under Wine (tools/windows/).
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 ninja-build zip
 )
 # clang's sanitizer and libFuzzer runtimes: a package of their own where the
 # distribution has one (Debian 12), part of clang's own packages elsewhere.

@@ -11,3 +11,7 @@ void ReleasePointerForModal();
 // Mouse buttons read as released until every button has been seen up once,
 // and pending window events are dropped.
 void IgnoreMouseButtonsUntilReleased();
+
+// The board window's own system handle (an HWND on Windows), for a modal
+// window to be owned by; null without a window or where none is needed.
+void* BoardWindowHandle();

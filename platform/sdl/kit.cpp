@@ -2,8 +2,10 @@
 // cycle, over SDL2.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#ifndef _WIN32
 #include <poll.h>
 #include <time.h>
+#endif
 
 #include <algorithm>
 #include <bitset>
@@ -149,6 +151,13 @@ void ShowFrame(const std::uint32_t* pixels) {
   SDL_UpdateWindowSurface(kit.window);
 }
 
+#ifdef _WIN32
+// Input arrives in the thread's message queue, which the wait below
+// watches; 0 stands for it.
+int InputDescriptor() {
+  return 0;
+}
+#else
 // The X connection's descriptor, readable when input arrives; -1 under
 // another video driver.
 int InputDescriptor() {
@@ -162,6 +171,8 @@ int InputDescriptor() {
   return kit.inputFd;
 }
 
+#endif
+
 // A press, a release or a key waits to be handled.
 bool InputWaiting() {
   SDL_PumpEvents();
@@ -169,6 +180,15 @@ bool InputWaiting() {
          SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP) == SDL_TRUE || SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
+#ifdef _WIN32
+// Sleeps for the performance-counter ticks, or until input arrives in the
+// thread's message queue.
+void Sleep(Uint64 ticks, int) {
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  const DWORD milliseconds = static_cast<DWORD>((ticks * 1000u + frequency - 1) / frequency);
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_INPUT);
+}
+#else
 // Sleeps for the performance-counter ticks, or until the X connection has
 // something to read.
 void Sleep(Uint64 ticks, int fd) {
@@ -183,6 +203,7 @@ void Sleep(Uint64 ticks, int fd) {
     nanosleep(&wait, nullptr);
   }
 }
+#endif
 
 // Waits out the rest of the frame (showing a frame does not wait for the
 // display's vertical retrace). A press, a release or a key ends the wait at
@@ -405,6 +426,18 @@ int GetMouseButtons() {
     ResumePointerCapture();
   }
   return buttons;
+}
+
+void* BoardWindowHandle() {
+#ifdef _WIN32
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (kit.window != nullptr && SDL_GetWindowWMInfo(kit.window, &info) == SDL_TRUE &&
+      info.subsystem == SDL_SYSWM_WINDOWS) {
+    return info.info.win.window;
+  }
+#endif
+  return nullptr;
 }
 
 void ReleasePointerForModal() {

@@ -49,7 +49,7 @@ int main() {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::memcpy(gCustom, kCustomStart, sizeof kCustomStart);
   OPENFILENAMEA record = {};
-  record.lStructSize = 88;
+  record.lStructSize = sizeof record;
   record.lpstrFilter = kBoardFilters;
   record.lpstrCustomFilter = gCustom;
   record.nMaxCustFilter = sizeof gCustom;

@@ -1,13 +1,9 @@
 #include "fake/fake_platform.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -283,14 +279,26 @@ int DeleteAllSounds() {
   return 0;
 }
 
+// The real current directory, as the board's own folder in the tests is
+// real; paths in UTF-8 with '/' between their parts, as the layer gives them.
 unsigned GetCurrentDirectoryA(unsigned bufferLength, char* buffer) {
-  if (getcwd(buffer, bufferLength) == nullptr) return 0;
-  return static_cast<unsigned>(std::strlen(buffer));
+  std::error_code error;
+  const std::string path = std::filesystem::current_path(error).generic_u8string();
+  if (error || path.empty() || path.size() >= bufferLength) return 0;
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return static_cast<unsigned>(path.size());
 }
 
+// The board goes back to its folder every frame: a folder it is in already
+// is only compared (reading the current directory costs far less than
+// changing it, which on Windows opens the folder each time).
 int SetCurrentDirectoryA(const char* path) {
   fake.directoryChanges.push_back(path);
-  return chdir(path) == 0 ? 1 : 0;
+  const std::filesystem::path wanted = std::filesystem::u8path(path);
+  std::error_code error;
+  if (wanted.is_absolute() && std::filesystem::current_path(error) == wanted) return 1;
+  std::filesystem::current_path(wanted, error);
+  return error ? 0 : 1;
 }
 
 int GetOpenFileNameA(OPENFILENAMEA* record) {
@@ -325,13 +333,15 @@ int GetDragFiles(DragFiles* drop) {
 // The real file system, as the board's own folder in the tests is real.
 int CopyFileA(const char* existingPath, const char* newPath, int failIfExists) {
   if (fake.copyFails) return 0;
-  std::ifstream in(existingPath, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(existingPath), std::ios::binary);
   if (!in) return 0;
   std::ostringstream content;
   content << in.rdbuf();
-  struct stat info;
-  if (failIfExists != 0 && stat(newPath, &info) == 0) return 0;
-  std::ofstream out(newPath, std::ios::binary | std::ios::trunc);
+  std::error_code error;
+  if (failIfExists != 0 && std::filesystem::exists(std::filesystem::u8path(newPath), error)) {
+    return 0;
+  }
+  std::ofstream out(std::filesystem::u8path(newPath), std::ios::binary | std::ios::trunc);
   out << content.str();
   if (!out) return 0;
   fake.copies.push_back(std::string(existingPath) + " -> " + newPath);
@@ -339,8 +349,10 @@ int CopyFileA(const char* existingPath, const char* newPath, int failIfExists) {
 }
 
 unsigned GetFullPathNameA(const char* path, unsigned bufferLength, char* buffer, char**) {
-  char full[PATH_MAX];
-  if (realpath(path, full) == nullptr || std::strlen(full) >= bufferLength) return 0;
-  std::strcpy(buffer, full);
-  return static_cast<unsigned>(std::strlen(full));
+  std::error_code error;
+  const std::string full =
+      std::filesystem::canonical(std::filesystem::u8path(path), error).generic_u8string();
+  if (error || full.empty() || full.size() >= bufferLength) return 0;
+  std::memcpy(buffer, full.c_str(), full.size() + 1);
+  return static_cast<unsigned>(full.size());
 }

@@ -38,7 +38,7 @@ struct BoardRecord {
 
   BoardRecord() {
     std::memcpy(custom, kCustomStart, sizeof kCustomStart);
-    record.lStructSize = 88;
+    record.lStructSize = sizeof record;
     record.lpstrFilter = kBoardFilters;
     record.lpstrCustomFilter = custom;
     record.nMaxCustFilter = sizeof custom;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,16 +11,16 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
+#include "test_files.h"
 
 class KitTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A runtime folder of this test's own, so that no other copy running on
     // the machine holds the one-copy lock.
-    char runtime[] = "/tmp/zarbelle-kit-XXXXXX";
-    ASSERT_NE(mkdtemp(runtime), nullptr);
-    runtime_ = runtime;
-    setenv("XDG_RUNTIME_DIR", runtime, 1);
+    runtime_ = MakeTestFolder("zarbelle-kit");
+    ASSERT_FALSE(runtime_.empty());
+    SetEnvironment("XDG_RUNTIME_DIR", runtime_.c_str());
     SetLogOutput(0);
     SetWindowTitle("Zarbelle Ver1.0");
     SetScreenMode(1280, 720, 32, 60);
@@ -33,8 +32,7 @@ class KitTest : public ::testing::Test {
   }
   void TearDown() override {
     EndKit();
-    std::remove((runtime_ + "/zarbelle.lock").c_str());
-    rmdir(runtime_.c_str());
+    RemoveTestFolder(runtime_);
   }
 
   static std::uint32_t Pixel(int x, int y, int target = kBackBuffer) {

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "test_files.h"
 
 namespace {
 
@@ -33,13 +33,13 @@ std::string FixturePath(const char* name) {
 
 std::string BeginCapture() {
   static int count = 0;
-  std::string path = testing::TempDir() + "zarbelle_sound_" + std::to_string(getpid()) + "_" +
-                     std::to_string(count++) + ".raw";
+  std::string path = testing::TempDir() + "zarbelle_sound_" + std::to_string(ProcessNumber()) +
+                     "_" + std::to_string(count++) + ".raw";
   std::remove(path.c_str());
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  SetEnvironment("SDL_AUDIODRIVER", "disk");
+  SetEnvironment("SDL_DISKAUDIOFILE", path.c_str());
   // One millisecond between 512-frame buffers (10.7 ms of sound).
-  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  SetEnvironment("SDL_DISKAUDIODELAY", "1");
   // The driver's warning that it writes to a file, on every open.
   SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
   return path;
@@ -56,12 +56,12 @@ AudioEnvironment SaveAudioEnvironment() {
 
 void RestoreAudioEnvironment(const AudioEnvironment& saved) {
   if (saved.had_driver) {
-    setenv("SDL_AUDIODRIVER", saved.driver.c_str(), 1);
+    SetEnvironment("SDL_AUDIODRIVER", saved.driver.c_str());
   } else {
-    unsetenv("SDL_AUDIODRIVER");
+    SetEnvironment("SDL_AUDIODRIVER", nullptr);
   }
-  unsetenv("SDL_DISKAUDIOFILE");
-  unsetenv("SDL_DISKAUDIODELAY");
+  SetEnvironment("SDL_DISKAUDIOFILE", nullptr);
+  SetEnvironment("SDL_DISKAUDIODELAY", nullptr);
   SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, static_cast<SDL_LogPriority>(saved.log_priority));
 }
 

@@ -2,7 +2,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +16,7 @@
 #include "platform/sound/sound_device.h"
 #include "sound_capture.h"
 #include "sound_device_fixture.h"
+#include "test_files.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ class SoundFileTest : public SoundTest, public testing::WithParamInterface<FileC
 TEST_P(SoundFileTest, LoadsByContentAndPlaysToTheEnd) {
   const FileCase& file = GetParam();
   std::string path = FixturePath(file.name);
-  if (std::string(file.name) == "unreadable.wav" && geteuid() == 0) {
+  if (std::string(file.name) == "unreadable.wav" && ReadsEveryFile()) {
     GTEST_SKIP() << "root reads every file";
   }
   if (file.library_alone_decodes) {
@@ -117,21 +117,20 @@ std::string FileCaseName(const testing::TestParamInfo<FileCase>& test) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, SoundFileTest, testing::ValuesIn(kFileCases), FileCaseName);
 
 TEST_F(SoundTest, RelativePathsStartAtTheCurrentDirectoryOfTheCall) {
-  char* saved = getcwd(nullptr, 0);
-  ASSERT_NE(saved, nullptr);
+  const std::string saved = CurrentFolder();
+  ASSERT_FALSE(saved.empty());
   std::string folder = ZARBELLE_FIXTURE_DIR;
   std::string parent = folder.substr(0, folder.rfind('/'));
   std::string below = folder.substr(folder.rfind('/') + 1) + "/bell";
 
-  ASSERT_EQ(chdir(folder.c_str()), 0);
+  ASSERT_TRUE(EnterFolder(folder));
   EXPECT_GE(LoadSound("bell", kBuffers), 0);
   EXPECT_EQ(LoadSound(below.c_str(), kBuffers), -1);
-  ASSERT_EQ(chdir(parent.c_str()), 0);
+  ASSERT_TRUE(EnterFolder(parent));
   EXPECT_GE(LoadSound(below.c_str(), kBuffers), 0);
   EXPECT_EQ(LoadSound("bell", kBuffers), -1);
 
-  ASSERT_EQ(chdir(saved), 0);
-  std::free(saved);
+  ASSERT_TRUE(EnterFolder(saved));
 }
 
 // A speaker on one side is heard on that side alone, at its share of the
@@ -393,7 +392,7 @@ TEST_F(SoundTest, DeviceIsSixteenBitStereoNamedAfterTheProgram) {
 TEST(SoundWithoutDeviceTest, EveryOperationFails) {
   SDL_Init(0);
   AudioEnvironment saved = SaveAudioEnvironment();
-  setenv("SDL_AUDIODRIVER", "zarbelle_no_such_driver", 1);
+  SetEnvironment("SDL_AUDIODRIVER", "zarbelle_no_such_driver");
   EXPECT_FALSE(OpenSoundDevice());
   RestoreAudioEnvironment(saved);
   int rate = 0;

@@ -1,6 +1,4 @@
 // The level strip drawn by the board on the real layer, read back.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,10 +15,9 @@ class StripPixels : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
-    char pattern[] = "/tmp/zarbelle-strip-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    folder_ = MakeTestFolder("zarbelle-strip");
+    ASSERT_FALSE(folder_.empty());
+    ASSERT_TRUE(EnterFolder(folder_));
     GetCurrentDirectoryA(kStartupDirectoryLength, startupDirectory);
     board_ = CreateBoard();
     LoadBoardFiles(board_);
@@ -28,8 +25,7 @@ class StripPixels : public KitTest {
   }
   void TearDown() override {
     DestroyBoard(board_);
-    (void)chdir("/");
-    (void)std::system(("rm -rf '" + folder_ + "'").c_str());
+    RemoveTestFolder(folder_);
     KitTest::TearDown();
   }
   // One strip as the frame draws it, with the pointer at (x, y).

@@ -1,8 +1,6 @@
 // The program's start and end on the fake platform.
 #include "app/app.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -10,6 +8,7 @@
 #include "app/board_folder.h"
 #include "board/startup_directory.h"
 #include "board_fixture.h"
+#include "test_files.h"
 
 namespace {
 
@@ -77,10 +76,10 @@ TEST_F(Program, PlatformThatCannotStartTouchesNoFile) {
 // program keeps its files there and leaves the folder it was started in
 // alone, even when that holds another program's config.txt.
 TEST_F(Program, TheBoardFolderFromTheCommandLineKeepsTheFiles) {
-  const char* savedData = std::getenv("XDG_DATA_HOME");
-  const std::string data = savedData != nullptr ? savedData : "";
-  setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
-  mkdir((folder_ + "/show").c_str(), 0755);
+  // The data folder is there, as the user's own always is.
+  ASSERT_TRUE(MakeFolder(folder_ + "/data"));
+  PointUserDataAt((folder_ + "/data").c_str());
+  MakeFolder(folder_ + "/show");
   const std::pair<const char*, std::string> cases[] = {
       {"show", folder_ + "/show"},
       {"--user-board", folder_ + "/data/zarbelle/board"},
@@ -88,7 +87,7 @@ TEST_F(Program, TheBoardFolderFromTheCommandLineKeepsTheFiles) {
   for (const auto& [argument, board] : cases) {
     SCOPED_TRACE(argument);
     ResetFake();
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    ASSERT_TRUE(EnterFolder(folder_));
     WriteFile("config.txt", "another program's settings\n");
     fake.keysHeld.insert(kKeyEscape);
     const char* argv[] = {"zarbelle", argument};
@@ -101,11 +100,7 @@ TEST_F(Program, TheBoardFolderFromTheCommandLineKeepsTheFiles) {
               "50.000000\n50.000000\n1\n");
     EXPECT_EQ(ReadFile(board.substr(folder_.size() + 1) + "/se_list.txt").size(), 120u * 9);
   }
-  if (savedData != nullptr) {
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
+  PointUserDataAt(nullptr);
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 // config.txt and se_list.txt: what a board reads from them and writes back.
 #include "app/board_files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <filesystem>
 
 #include "board/startup_directory.h"
 #include "board_fixture.h"
 #include "slots/slot.h"
+#include "test_files.h"
 
 namespace {
 
@@ -174,7 +180,7 @@ TEST_F(BoardFiles, SoundsThatFailToLoadKeepTheirNamesInTheList) {
 
 TEST_F(BoardFiles, SaveGoesToTheBoardFolderWhereverTheDialogLeftUs) {
   StartBoard();
-  ASSERT_EQ(chdir("/tmp"), 0);
+  ASSERT_TRUE(EnterFolder(std::filesystem::temp_directory_path().u8string()));
   board_->mainVolume = 12.5f;
   SaveBoardFiles(board_);
   EXPECT_EQ(ReadFile("config.txt"), "12.500000\n50.000000\n1\n");
@@ -184,6 +190,17 @@ TEST_F(BoardFiles, UnreadableSettingsAreNeverTruncated) {
   // Writable but not readable: a start that recreated it would empty it.
   WriteFile("config.txt", "70\n70\n0\n");
   const std::string path = folder_ + "/config.txt";
+#ifdef _WIN32
+  // Held open by another program that shares it with nobody: no one else
+  // can read it (nor replace it) until that program lets go.
+  HANDLE holder = CreateFileW(std::filesystem::u8path(path).wstring().c_str(), GENERIC_READ, 0,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  StartBoard();
+  EXPECT_EQ(board_->mainVolume, 50.0f) << "defaults when unreadable";
+  EXPECT_EQ(board_->playMode, 1);
+  CloseHandle(holder);
+#else
   // Root reads every file: the start then runs as an ordinary user.
   if (geteuid() == 0) {
     ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
@@ -201,6 +218,7 @@ TEST_F(BoardFiles, UnreadableSettingsAreNeverTruncated) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "defaults when unreadable";
   chmod(path.c_str(), 0644);
+#endif
   EXPECT_EQ(ReadFile("config.txt"), "70\n70\n0\n");
 }
 
@@ -212,8 +230,8 @@ TEST_F(BoardFiles, FailedSaveLeavesTheOldFilesWhole) {
   board_->mainVolume = 10.0f;
   // A file the size limit would cut short, or a folder the save cannot
   // write into: either way the old contents stay.
-  ASSERT_EQ(mkdir((folder_ + "/config.txt.new").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((folder_ + "/se_list.txt.new").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeFolder(folder_ + "/config.txt.new"));
+  ASSERT_TRUE(MakeFolder(folder_ + "/se_list.txt.new"));
   SaveBoardFiles(board_);
   EXPECT_EQ(ReadFile("config.txt"), "70\n70\n0\n");
   EXPECT_EQ(ReadFile("se_list.txt"), "a.wav\n");

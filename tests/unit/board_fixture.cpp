@@ -1,9 +1,8 @@
 #include "board_fixture.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,38 +10,37 @@
 #include "app/board_files.h"
 #include "board/startup_directory.h"
 #include "slots/slot.h"
+#include "test_files.h"
 
 void BoardTest::SetUp() {
   ResetFake();
-  char pattern[] = "/tmp/zarbelle-unit-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  folder_ = pattern;
-  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  folder_ = MakeTestFolder("zarbelle-unit");
+  ASSERT_FALSE(folder_.empty());
+  ASSERT_TRUE(EnterFolder(folder_));
   std::strncpy(startupDirectory, folder_.c_str(), kStartupDirectoryLength - 1);
 }
 
 void BoardTest::TearDown() {
   if (board_ != nullptr) DestroyBoard(board_);
   board_ = nullptr;
-  (void)chdir("/");
-  const std::string command = "rm -rf '" + folder_ + "'";
-  (void)std::system(command.c_str());
+  PointUserDataAt(nullptr);
+  RemoveTestFolder(folder_);
 }
 
 void BoardTest::WriteFile(const std::string& name, const std::string& content) {
-  std::ofstream out(folder_ + "/" + name, std::ios::binary);
+  std::ofstream out(std::filesystem::u8path(folder_ + "/" + name), std::ios::binary);
   out << content;
 }
 
 std::string BoardTest::ReadFile(const std::string& name) const {
-  std::ifstream in(folder_ + "/" + name, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(folder_ + "/" + name), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
 bool BoardTest::FileExists(const std::string& name) const {
-  return access((folder_ + "/" + name).c_str(), F_OK) == 0;
+  return ExistsAt(folder_ + "/" + name);
 }
 
 SoundBoard* BoardTest::StartBoard() {

@@ -1,44 +1,38 @@
 // Choosing the board folder from the command line.
 #include "app/board_folder.h"
 
-#include <dirent.h>
+#ifndef _WIN32
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "board_fixture.h"
+#include "test_files.h"
 
 namespace {
 
 std::string CurrentDirectory() {
-  char buffer[4096];
-  return getcwd(buffer, sizeof buffer) != nullptr ? buffer : "";
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return CurrentFolder();
 }
 
 // Every path below folder, sorted: what a command line may have touched.
 void ListTree(const std::string& folder, const std::string& prefix,
               std::vector<std::string>* names) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::u8path(folder), error)) {
+    const std::string name = entry.path().filename().u8string();
     names->push_back(prefix + name);
     ListTree(folder + "/" + name, prefix + name + "/", names);
   }
-  closedir(dir);
   std::sort(names->begin(), names->end());
 }
 
@@ -53,19 +47,15 @@ class BoardFolder : public BoardTest {
       saved_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
     }
     WriteFile("config.txt", "another program's settings\n");
-    mkdir((folder_ + "/songs").c_str(), 0755);
-    mkdir((folder_ + "/home").c_str(), 0755);
-    setenv("HOME", (folder_ + "/home").c_str(), 1);
-    unsetenv("XDG_DATA_HOME");
+    MakeFolder(folder_ + "/songs");
+    MakeFolder(folder_ + "/home");
+    SetEnvironment("HOME", (folder_ + "/home").c_str());
+    SetEnvironment("XDG_DATA_HOME", nullptr);
   }
   void TearDown() override {
     const char* names[] = {"HOME", "XDG_DATA_HOME"};
     for (int i = 0; i < 2; ++i) {
-      if (saved_[i]) {
-        setenv(names[i], saved_[i]->c_str(), 1);
-      } else {
-        unsetenv(names[i]);
-      }
+      SetEnvironment(names[i], saved_[i] ? saved_[i]->c_str() : nullptr);
     }
     BoardTest::TearDown();
   }
@@ -108,7 +98,7 @@ TEST_F(BoardFolder, AFolderArgumentBecomesTheCurrentDirectory) {
   };
   for (const auto& [argument, expected] : cases) {
     SCOPED_TRACE(argument);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    ASSERT_TRUE(EnterFolder(folder_));
     const std::vector<std::string> before = Tree();
     EXPECT_EQ(Enter({argument.c_str()}), kStartBoard);
     EXPECT_EQ(CurrentDirectory(), expected);
@@ -118,7 +108,7 @@ TEST_F(BoardFolder, AFolderArgumentBecomesTheCurrentDirectory) {
 }
 
 TEST_F(BoardFolder, AFolderNamedLikeAnOptionIsReachedAfterDoubleDash) {
-  mkdir((folder_ + "/-board").c_str(), 0755);
+  MakeFolder(folder_ + "/-board");
   EXPECT_EQ(Enter({"--", "-board"}), kStartBoard);
   EXPECT_EQ(CurrentDirectory(), folder_ + "/-board");
 }
@@ -127,7 +117,7 @@ TEST_F(BoardFolder, AFolderNamedLikeAnOptionIsReachedAfterDoubleDash) {
 // a message naming the problem, exit code 2, the current directory as it
 // was and nothing made or changed.
 TEST_F(BoardFolder, RefusedCommandLinesTouchNothing) {
-  mkdir((folder_ + "/songs/se").c_str(), 0755);
+  MakeFolder(folder_ + "/songs/se");
   struct Case {
     std::vector<const char*> arguments;
     const char* message;
@@ -164,6 +154,9 @@ TEST_F(BoardFolder, HelpPrintsTheUsageAndStartsNothing) {
   EXPECT_EQ(Tree(), before);
 }
 
+// The data folder of these is the one the XDG rules name (Windows asks the
+// system for the user's local application data folder instead).
+#ifndef _WIN32
 // The user's board folder is made with its sound folder where the data
 // folder says, and found again as it was at the next start.
 TEST_F(BoardFolder, UserBoardIsMadeInTheDataFolderAndKept) {
@@ -181,14 +174,10 @@ TEST_F(BoardFolder, UserBoardIsMadeInTheDataFolderAndKept) {
     std::string dataHome = c.dataHome != nullptr ? c.dataHome : "";
     if (dataHome == "DATA") dataHome = folder_ + "/data";
     SCOPED_TRACE(c.dataHome != nullptr ? dataHome : "unset");
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
-    ASSERT_EQ(std::system(("rm -rf '" + folder_ + "/home/.local' '" + folder_ + "/data'").c_str()),
-              0);
-    if (c.dataHome != nullptr) {
-      setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    } else {
-      unsetenv("XDG_DATA_HOME");
-    }
+    ASSERT_TRUE(EnterFolder(folder_));
+    std::filesystem::remove_all(std::filesystem::u8path(folder_ + "/home/.local"));
+    std::filesystem::remove_all(std::filesystem::u8path(folder_ + "/data"));
+    SetEnvironment("XDG_DATA_HOME", c.dataHome != nullptr ? dataHome.c_str() : nullptr);
     char named[1024];
     ASSERT_TRUE(UserBoardFolder(named, sizeof named));
     EXPECT_EQ(std::string(named), c.board);
@@ -196,7 +185,7 @@ TEST_F(BoardFolder, UserBoardIsMadeInTheDataFolderAndKept) {
     EXPECT_EQ(Enter({"--user-board"}), kStartBoard);
     EXPECT_EQ(message_, "");
     EXPECT_EQ(CurrentDirectory(), c.board);
-    EXPECT_TRUE(IsFolder(c.board + "/se"));
+    EXPECT_TRUE(IsFolderAt(c.board + "/se"));
     EXPECT_EQ(ReadFile("config.txt"), "another program's settings\n");
     EXPECT_FALSE(FileExists("relative")) << "a relative XDG_DATA_HOME is not used";
 
@@ -204,17 +193,17 @@ TEST_F(BoardFolder, UserBoardIsMadeInTheDataFolderAndKept) {
     std::FILE* list = std::fopen((c.board + "/se/gong.wav").c_str(), "w");
     ASSERT_NE(list, nullptr);
     std::fclose(list);
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    ASSERT_TRUE(EnterFolder(folder_));
     EXPECT_EQ(Enter({"--user-board"}), kStartBoard);
     EXPECT_EQ(CurrentDirectory(), c.board);
-    EXPECT_EQ(access("se/gong.wav", F_OK), 0);
+    EXPECT_TRUE(ExistsAt("se/gong.wav"));
   }
 }
 
 TEST_F(BoardFolder, UserBoardBlockedByAFileIsRefused) {
-  mkdir((folder_ + "/data").c_str(), 0755);
+  MakeFolder(folder_ + "/data");
   WriteFile("data/zarbelle", "not a folder");
-  setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+  SetEnvironment("XDG_DATA_HOME", (folder_ + "/data").c_str());
   const std::vector<std::string> before = Tree();
   EXPECT_EQ(Enter({"--user-board"}), kBadCommandLine);
   EXPECT_EQ(message_,
@@ -225,7 +214,7 @@ TEST_F(BoardFolder, UserBoardBlockedByAFileIsRefused) {
 
 // Without HOME the account's own home folder stands in for it.
 TEST_F(BoardFolder, UserBoardWithoutHomeIsInTheAccountsHome) {
-  unsetenv("HOME");
+  SetEnvironment("HOME", nullptr);
   const passwd* user = getpwuid(getuid());
   ASSERT_NE(user, nullptr);
   char named[1024];
@@ -233,5 +222,6 @@ TEST_F(BoardFolder, UserBoardWithoutHomeIsInTheAccountsHome) {
   EXPECT_EQ(std::string(named), std::string(user->pw_dir) + "/.local/share/zarbelle/board");
   EXPECT_FALSE(UserBoardFolder(named, 16)) << "a folder that does not fit is not named";
 }
+#endif
 
 }  // namespace

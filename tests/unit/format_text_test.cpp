@@ -29,8 +29,12 @@ TEST(FormatText, WholeNumberLevelsRoundHalvesDown) {
 TEST(FormatText, OtherConversionsAsInC) {
   EXPECT_EQ(Format("%d/%d ページ", 3, 6), "3/6 ページ");
   EXPECT_EQ(Format("%s", "全て停止"), "全て停止");
-  EXPECT_EQ(Format("%5.2f|%-3d|%x|%%|%ld", 3.14159, 7, 255, 1234567890123L),
-            " 3.14|7  |ff|%|1234567890123");
+  EXPECT_EQ(Format("%5.2f|%-3d|%x|%%|%ld", 3.14159, 7, 255, -2147483647L),
+            " 3.14|7  |ff|%|-2147483647");
+  // long is 32 bits on Windows and 64 elsewhere; long long is 64 on both.
+  EXPECT_EQ(Format("%ld|%lld|%llu", static_cast<long>(-1234567890), -1234567890123LL,
+                   18446744073709551615ULL),
+            "-1234567890|-1234567890123|18446744073709551615");
   EXPECT_EQ(Format("%s", static_cast<const char*>(nullptr)), "(null)");
 }
 

@@ -205,7 +205,10 @@ TEST_F(SlotAssign, DialogRecordAndCancelKeepsTheSound) {
   EXPECT_EQ(call.initialFile, "");
   EXPECT_EQ(call.flags, 0x1804u);
   EXPECT_EQ(call.filterIndex, 0u);
-  EXPECT_EQ(call.structSize, 88u);
+  // The size of the record as this system lays it out: 88 bytes on 32-bit
+  // Windows, 152 on 64-bit systems, where a record that says 88 is refused.
+  EXPECT_EQ(call.structSize, sizeof(OPENFILENAMEA));
+  static_assert(sizeof(void*) != 8 || sizeof(OPENFILENAMEA) == 152, "the system's layout");
   EXPECT_EQ(HandleOf(2), before);
   EXPECT_STREQ(board_->slots[1]->displayName, "two");
 }

@@ -1,7 +1,5 @@
 // The board under a long run of random pointer input, assignments included:
 // it never breaks its own records and never leaks an image or a sound.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -12,6 +10,7 @@
 #include "app/board_files.h"
 #include "board_fixture.h"
 #include "slots/slot.h"
+#include "test_files.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ TEST_F(Soak, RandomPointerInputOverEveryControl) {
   WriteFile("se_list.txt", list);
   Loadable("a.wav");
   // A real file outside the sound folder: the first assignment copies it in.
-  ASSERT_EQ(mkdir((folder_ + "/outside").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeFolder(folder_ + "/outside"));
   WriteFile("outside/good.ogg", "OggS good");
   const std::string good = folder_ + "/outside/good.ogg";
   fake.loadablePaths.insert(good);

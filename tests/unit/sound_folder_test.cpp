@@ -1,8 +1,6 @@
 // Sounds chosen or dropped from anywhere: kept in the sound folder so that
 // the board comes back whole; slot lists written by other programs.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "board_fixture.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
+#include "test_files.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ class SoundFolder : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
-    ASSERT_EQ(mkdir((folder_ + "/music").c_str(), 0755), 0);
+    ASSERT_TRUE(MakeFolder(folder_ + "/music"));
   }
   // A real file outside the sound folder that loads.
   std::string Outside(const std::string& name, const std::string& content) {
@@ -90,7 +89,7 @@ TEST_F(SoundFolder, ANameTakenByAnotherFileGetsAFreeOneAndTheSameFileIsNotCopied
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    ASSERT_EQ(mkdir((folder_ + "/se").c_str(), 0755), 0);
+    ASSERT_TRUE(MakeFolder(folder_ + "/se"));
     for (const auto& file : c.folder) WriteFile("se/" + file.first, file.second);
     StartBoard();
     const std::string chosen = Outside(c.chosenName, "RIFF hit");
@@ -106,8 +105,8 @@ TEST_F(SoundFolder, ANameTakenByAnotherFileGetsAFreeOneAndTheSameFileIsNotCopied
 }
 
 TEST_F(SoundFolder, AFileInsideTheSoundFolderIsListedByItsPathThere) {
-  ASSERT_EQ(mkdir((folder_ + "/se").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((folder_ + "/se/jingles").c_str(), 0755), 0);
+  ASSERT_TRUE(MakeFolder(folder_ + "/se"));
+  ASSERT_TRUE(MakeFolder(folder_ + "/se/jingles"));
   WriteFile("se/jingles/horn.wav", "RIFF horn");
   WriteFile("se/top.wav", "RIFF top");
   StartBoard();

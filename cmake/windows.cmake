@@ -1,0 +1,35 @@
+# The Windows program's libraries, cross-built statically by
+# tools/windows/deps.sh into one prefix (the toolchain file names it):
+# SDL2 and SDL2_ttf (over freetype), libsndfile (with FLAC, Ogg Vorbis, Opus
+# and MP3 through mpg123 and lame) and libsoxr. ZARBELLE_WINDOWS_LIBRARIES
+# lists them with the system libraries they call.
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+# libsndfile's CMake files ask for Find modules it does not install: its
+# pkg-config file names the static link instead.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SNDFILE REQUIRED sndfile)
+add_library(sndfile_static INTERFACE)
+target_include_directories(sndfile_static INTERFACE ${SNDFILE_STATIC_INCLUDE_DIRS})
+target_link_directories(sndfile_static INTERFACE ${SNDFILE_STATIC_LIBRARY_DIRS})
+target_link_libraries(sndfile_static INTERFACE ${SNDFILE_STATIC_LIBRARIES})
+find_path(SOXR_INCLUDE_DIR soxr.h REQUIRED)
+find_library(SOXR_LIBRARY soxr REQUIRED)
+add_library(soxr_static INTERFACE)
+target_include_directories(soxr_static INTERFACE ${SOXR_INCLUDE_DIR})
+target_link_libraries(soxr_static INTERFACE ${SOXR_LIBRARY})
+
+set(ZARBELLE_WINDOWS_LIBRARIES
+    # mpg123's own .pc leaves out the shell path calls it makes.
+    shlwapi
+    # The file dialog, the fonts through GDI, the user's folders.
+    comdlg32 gdi32 shell32 ole32 user32 kernel32 advapi32)
+# One .exe that imports only system DLLs.
+add_link_options(-static -static-libgcc -static-libstdc++)
+add_compile_definitions(UNICODE _UNICODE)
+
+# Tests built here run under Wine, in a Wine prefix of the build folder.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/windows/wine_run.sh
+      ${CMAKE_BINARY_DIR}/wine)
+endif()

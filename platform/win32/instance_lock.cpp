@@ -1,0 +1,100 @@
+// One running copy per user on Windows: a named mutex in the session's
+// namespace, with the user's name in it, released by the system when the
+// process ends, however it ends. A second copy asks the running one to show
+// its window through a named event beside it.
+#include "platform/desktop/instance_lock.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/desktop/instance_socket.h"
+#include "platform/platform.h"
+#include "platform/win32/wide_text.h"
+
+namespace {
+
+HANDLE lock = nullptr;
+HANDLE showRequest = nullptr;
+bool heldElsewhere = false;
+std::string lockName;
+
+std::wstring UserName() {
+  wchar_t name[257];
+  DWORD length = sizeof name / sizeof name[0];
+  if (GetUserNameW(name, &length) == 0) return L"user";
+  return name;
+}
+
+std::wstring ObjectName(const char* name, const wchar_t* kind) {
+  // Backslashes are the namespace's separators and may not be in the name.
+  std::wstring user = UserName();
+  for (wchar_t& c : user) {
+    if (c == L'\\') c = L'_';
+  }
+  return L"Local\\" + WideFromUtf8(name) + L"-" + kind + L"-" + user;
+}
+
+}  // namespace
+
+bool TakeInstanceLock(const char* name) {
+  if (lock != nullptr) return true;
+  heldElsewhere = false;
+  const std::wstring wide = ObjectName(name, L"lock");
+  lockName = Utf8FromWide(wide.c_str());
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, wide.c_str());
+  if (mutex == nullptr) return false;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    // Another process made it first and holds it (the initial owner only
+    // owns a mutex it created).
+    CloseHandle(mutex);
+    heldElsewhere = true;
+    return false;
+  }
+  lock = mutex;
+  return true;
+}
+
+bool HoldsInstanceLock() {
+  return lock != nullptr;
+}
+
+bool InstanceLockHeldElsewhere() {
+  return heldElsewhere;
+}
+
+std::string InstanceLockPath() {
+  return lockName;
+}
+
+void ReleaseInstanceLock() {
+  if (lock == nullptr) return;
+  ReleaseMutex(lock);
+  CloseHandle(lock);
+  lock = nullptr;
+}
+
+bool OpenInstanceSocket() {
+  if (showRequest != nullptr) return true;
+  showRequest = CreateEventW(nullptr, FALSE, FALSE, ObjectName(kInstanceLockName, L"show").c_str());
+  return showRequest != nullptr;
+}
+
+bool InstanceSocketAskedToShow() {
+  return showRequest != nullptr && WaitForSingleObject(showRequest, 0) == WAIT_OBJECT_0;
+}
+
+void CloseInstanceSocket() {
+  if (showRequest == nullptr) return;
+  CloseHandle(showRequest);
+  showRequest = nullptr;
+}
+
+bool AskRunningCopyToShow() {
+  HANDLE event =
+      OpenEventW(EVENT_MODIFY_STATE, FALSE, ObjectName(kInstanceLockName, L"show").c_str());
+  const bool delivered = event != nullptr && SetEvent(event) != 0;
+  if (event != nullptr) CloseHandle(event);
+  std::fprintf(stderr, delivered ? "Zarbelle is already open: its window is shown.\n"
+                                 : "Zarbelle is already open.\n");
+  return delivered;
+}
