@@ -1,6 +1,6 @@
 // The sound half of the platform layer: the one audio device of the run and
 // the operations on loaded sounds. Everything here runs on the main thread;
-// MixSoundCallback runs on the audio thread, the streamer and the prefetch
+// the mixer runs on the audio thread, the streamer and the prefetch
 // workers on threads of their own (see sound_stream.h, sound_prefetch.h).
 #include <malloc.h>
 
