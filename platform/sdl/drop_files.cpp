@@ -1,5 +1,5 @@
-// Files dropped on the window from Explorer: SDL's own drop events, placed
-// where the pointer is when they are let go.
+// Files dropped on the window from a file manager: SDL's own drop events,
+// placed where the dragging program said they were let go.
 #include "platform/desktop/drop_files.h"
 
 #include <SDL_syswm.h>
@@ -22,13 +22,11 @@ bool inDrop = false;
 bool taken = true;  // the window takes drops
 
 // Where the dragging program last said the files are over the window, in
-// screen pixels (X11's drag protocol says so with each move).
+// screen pixels (where the window system says so: X11's drag protocol does
+// with each move).
 bool offered = false;
 int offeredX = 0;
 int offeredY = 0;
-
-// Windows says nothing of where files are over the window before the drop.
-void NoteOffer(const SDL_SysWMmsg*) {}
 
 // Window pixels where the files were let go: where the dragging program
 // said they were, else where the pointer is (the dragging program holds the
@@ -89,7 +87,7 @@ void Take(const SDL_Event& event, SDL_Window* window) {
 // once its begin is queued, and starts the next drop once its end is.
 int SDLCALL FilterDrops(void* window, SDL_Event* event) {
   if (event->type == SDL_SYSWMEVENT) {
-    NoteOffer(event->syswm.msg);
+    if (ReadDragOffer(event->syswm.msg, &offeredX, &offeredY)) offered = true;
     return 0;  // the board reads no window-system events itself
   }
   const bool drop = event->type == SDL_DROPBEGIN || event->type == SDL_DROPFILE ||
