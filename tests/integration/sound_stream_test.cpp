@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,31 +43,40 @@ std::int16_t ToneSample(std::size_t frame) {
       std::lrint(16384.0 * std::sin(2.0 * M_PI * 1000.0 * frame / kRate + 0.1)));
 }
 
+// A 16-bit stereo WAV of frames frames at rate, every sample nonzero; with
+// written, only that many frames follow the header (the file is short).
+std::string WriteWave(const std::string& name, int rate, std::uint32_t frames,
+                      std::uint32_t written = std::numeric_limits<std::uint32_t>::max()) {
+  const std::string path = testing::TempDir() + name + "_" + std::to_string(getpid()) + ".wav";
+  const std::uint32_t data = frames * 4;
+  std::vector<std::uint8_t> bytes;
+  auto le = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  text("RIFF"), le(36 + data, 4), text("WAVE"), text("fmt "), le(16, 4);
+  le(1, 2), le(2, 2), le(static_cast<std::uint32_t>(rate), 4);
+  le(static_cast<std::uint32_t>(rate) * 4, 4), le(4, 2), le(16, 2);
+  text("data"), le(data, 4);
+  for (std::uint32_t f = 0; f < std::min(frames, written); ++f) {
+    le(static_cast<std::uint16_t>(ToneSample(f)), 2);
+    le(static_cast<std::uint16_t>(ToneSample(f)), 2);
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return path;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return path;
+}
+
 // 190 s of 48 kHz stereo: the tone for its first three seconds, then
 // silence, which the file holds as a hole (so it costs no disk).
 std::string LongWavePath() {
   static const std::string path = [] {
-    std::string name = testing::TempDir() + "zarbelle_long_" + std::to_string(getpid()) + ".wav";
     const std::uint32_t frames = kLongSeconds * kRate;
-    const std::uint32_t data = frames * 4;
-    std::vector<std::uint8_t> bytes;
-    auto le = [&](std::uint32_t v, int n) {
-      for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
-    text("RIFF"), le(36 + data, 4), text("WAVE"), text("fmt "), le(16, 4);
-    le(1, 2), le(2, 2), le(kRate, 4), le(kRate * 4, 4), le(4, 2), le(16, 2);
-    text("data"), le(data, 4);
-    for (std::size_t f = 0; f < std::size_t{kToneSeconds} * kRate; ++f) {
-      le(static_cast<std::uint16_t>(ToneSample(f)), 2);
-      le(static_cast<std::uint16_t>(ToneSample(f)), 2);
-    }
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) return name;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    EXPECT_EQ(truncate(name.c_str(), 44 + static_cast<off_t>(data)), 0);
+    std::string name = WriteWave("zarbelle_long", kRate, frames, kToneSeconds * kRate);
+    EXPECT_EQ(truncate(name.c_str(), 44 + static_cast<off_t>(frames) * 4), 0);
     return name;
   }();
   return path;
@@ -338,31 +348,6 @@ TEST(SoundStreamTest, ShortFilesStayWholeAndTheContentCheckStillDecides) {
     EXPECT_EQ(sound.stream, nullptr);
     EXPECT_EQ(sound.whole.samples, nullptr);
   }
-}
-
-// A 16-bit stereo WAV of frames frames at rate, every sample nonzero.
-std::string WriteWave(const std::string& name, int rate, std::uint32_t frames) {
-  const std::string path = testing::TempDir() + name + "_" + std::to_string(getpid()) + ".wav";
-  const std::uint32_t data = frames * 4;
-  std::vector<std::uint8_t> bytes;
-  auto le = [&](std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  auto text = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
-  text("RIFF"), le(36 + data, 4), text("WAVE"), text("fmt "), le(16, 4);
-  le(1, 2), le(2, 2), le(static_cast<std::uint32_t>(rate), 4);
-  le(static_cast<std::uint32_t>(rate) * 4, 4), le(4, 2), le(16, 2);
-  text("data"), le(data, 4);
-  for (std::uint32_t f = 0; f < frames; ++f) {
-    le(static_cast<std::uint16_t>(ToneSample(f)), 2);
-    le(static_cast<std::uint16_t>(ToneSample(f)), 2);
-  }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) return path;
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  return path;
 }
 
 // Up to a second a sound is kept whole; longer, it plays from its file with
