@@ -29,8 +29,9 @@ void RunFrame(SoundBoard* board) {
   ClearDrawTarget();
   RunControlPass(board);
   const int first = board->pageIndex * kSlotsPerPage;
+  const SlotLook look = SlotLookOf(board);
   for (int i = first; i < first + kSlotsPerPage; ++i) {
-    if (board->slots[i] != nullptr) DrawSlot(board->slots[i], board->slotLook);
+    if (board->slots[i] != nullptr) DrawSlot(board->slots[i], look);
   }
   if (board->pageIndex == kPageCount - 1) {
     RunPage6VolumeStrip(board);

@@ -100,7 +100,7 @@ const ListedNames& ReadSlotListOnce() {
 void LoadSlotList(SoundBoard* board) {
   const ListedNames& list = ReadSlotListOnce();
   for (int i = 0; i < kSlotCount; ++i) {
-    board->slots[i] = CreateSlot(i, SlotGridX(i), SlotGridY(i), list.names[i], board->slotLook);
+    board->slots[i] = CreateSlot(i, SlotGridX(i), SlotGridY(i), list.names[i], SlotLookOf(board));
   }
   if (!list.listed) CreateEmptyIfMissing(kSlotListFileName);
   // A later board of the same run (tests make many) reads the list again.

@@ -37,10 +37,6 @@ SoundBoard* CreateBoard() {
   board->colourMainStrip = MakeColour(0, 192, 0);
   board->colourStripFrame = MakeColour(0, 0, 0);
 
-  board->slotLook = {board->nameFont,    board->nameFontSize, board->colourText,
-                     board->colourIdle,  board->colourActive, board->colourHover,
-                     board->colourEmpty, kScreenWidth};
-
   GetMousePosition(&board->mouseX, &board->mouseY);
   return board;
 }
@@ -121,6 +117,11 @@ void DestroyBoard(SoundBoard* board) {
     slot = nullptr;
   }
   std::free(board);
+}
+
+SlotLook SlotLookOf(const SoundBoard* board) {
+  return {board->nameFont,     board->nameFontSize, board->colourText,  board->colourIdle,
+          board->colourActive, board->colourHover,  board->colourEmpty, kScreenWidth};
 }
 
 void DrawHoverHalo(const SoundBoard* board, const ButtonRect& rect) {

@@ -53,7 +53,6 @@ struct SoundBoard {
   Colour colourStripFrame;
   float mainVolume;   // percent, slots 1-100
   float page6Volume;  // percent, slots 101-120
-  SlotLook slotLook;  // the name font and colours above, as the slots draw
   SoundSlot* slots[kSlotCount];
 };
 
@@ -74,4 +73,6 @@ void ApplyPage6Volume(SoundBoard* board);
 void DestroyBoard(SoundBoard* board);
 
 // Filled rectangle in colourHover reaching kHaloMargin beyond rect.
+// The name font and colours above, as the slots draw with them.
+SlotLook SlotLookOf(const SoundBoard* board);
 void DrawHoverHalo(const SoundBoard* board, const ButtonRect& rect);

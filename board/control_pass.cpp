@@ -28,8 +28,8 @@ void UpdatePointerState(SoundBoard* board) {
 }
 
 SlotPage SlotPageOf(SoundBoard* board) {
-  return {board->slots,     board->pageIndex,  &board->repeatArmed,
-          &board->slotLook, board->mainVolume, startupDirectory};
+  return {board->slots,      board->pageIndex,  &board->repeatArmed,
+          SlotLookOf(board), board->mainVolume, startupDirectory};
 }
 
 SlotInput SlotInputOf(const SoundBoard* board) {

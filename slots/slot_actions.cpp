@@ -110,7 +110,7 @@ void AssignSlotUnderMouse(const SlotPage& page, const SlotInput& input) {
   // The chosen file is kept in the board folder's sound folder, wherever
   // the dialog left the current directory.
   SetCurrentDirectoryA(page.boardFolder);
-  ReplaceSlotSound(slot, chosenPath, *page.look, page.mainVolume);
+  ReplaceSlotSound(slot, chosenPath, page.look, page.mainVolume);
 }
 
 void PlaceDroppedFiles(const SlotPage& page) {
@@ -122,7 +122,7 @@ void PlaceDroppedFiles(const SlotPage& page) {
     for (int k = 0; k < drop.count && target + k < pageEnd; ++k) {
       SoundSlot* slot = page.slots[target + k];
       if (slot != nullptr && drop.paths[k][0] != '\0') {
-        OfferSlotSound(slot, drop.paths[k], *page.look, page.mainVolume);
+        OfferSlotSound(slot, drop.paths[k], page.look, page.mainVolume);
       }
     }
   }

@@ -19,7 +19,7 @@ struct SlotPage {
   SoundSlot* const* slots;  // all kSlotCount slots
   int pageIndex;            // the current page, 0..kPageCount-1
   unsigned* repeatArmed;    // the one-shot repeat, used up by any trigger
-  const SlotLook* look;
+  SlotLook look;
   float mainVolume;         // percent: the level a newly assigned sound starts at
   const char* boardFolder;  // the current directory while the dialog is not open
 };

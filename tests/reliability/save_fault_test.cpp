@@ -76,7 +76,7 @@ class SaveFaults : public BoardTest {
     for (int i = 0; i < kSlotCount; ++i) {
       const std::string path = "/show/" + std::string(120, 'n') + "_" + std::to_string(i) + ".ogg";
       fake.loadablePaths.insert(path);
-      ReplaceSlotSound(board_->slots[i], path.c_str(), board_->slotLook, board_->mainVolume);
+      ReplaceSlotSound(board_->slots[i], path.c_str(), SlotLookOf(board_), board_->mainVolume);
     }
     SaveBoardFiles(board_);
     newConfig_ = ReadFile(kConfigFileName);

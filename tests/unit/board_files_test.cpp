@@ -153,10 +153,11 @@ TEST_F(BoardFiles, SlotListIsReadOnceForPrefetchAndSlots) {
 TEST_F(BoardFiles, SavesBareNamesOfSoundsChosenFromAnywhere) {
   StartBoard();
   fake.loadablePaths.insert("/home/show/gong.ogg");
-  ReplaceSlotSound(board_->slots[119], "/home/show/gong.ogg", board_->slotLook, board_->mainVolume);
+  ReplaceSlotSound(board_->slots[119], "/home/show/gong.ogg", SlotLookOf(board_),
+                   board_->mainVolume);
   // A file name with a line break in it cannot stand on one line.
   fake.loadablePaths.insert("/home/show/two\nlines.wav");
-  ReplaceSlotSound(board_->slots[0], "/home/show/two\nlines.wav", board_->slotLook,
+  ReplaceSlotSound(board_->slots[0], "/home/show/two\nlines.wav", SlotLookOf(board_),
                    board_->mainVolume);
   ASSERT_NE(HandleOf(1), -1);
   SaveBoardFiles(board_);
@@ -173,7 +174,7 @@ TEST_F(BoardFiles, SoundsThatFailToLoadKeepTheirNamesInTheList) {
             Lines({"gone.wav", "no_sound", "also_gone.mp3"}) + NoSoundLines(117));
   // A new sound chosen for the slot replaces the kept name.
   fake.loadablePaths.insert("/x/new.wav");
-  ReplaceSlotSound(board_->slots[0], "/x/new.wav", board_->slotLook, board_->mainVolume);
+  ReplaceSlotSound(board_->slots[0], "/x/new.wav", SlotLookOf(board_), board_->mainVolume);
   SaveBoardFiles(board_);
   EXPECT_EQ(ReadFile("se_list.txt").substr(0, 8), "new.wav\n");
 }

@@ -120,7 +120,7 @@ TEST_F(SlotRecord, DisplayNameDropsFolderAndLastExtension) {
   SoundSlot* slot = board_->slots[0];
   for (const Case& c : cases) {
     fake.loadablePaths.insert(c.path);
-    ReplaceSlotSound(slot, c.path, board_->slotLook, board_->mainVolume);
+    ReplaceSlotSound(slot, c.path, SlotLookOf(board_), board_->mainVolume);
     EXPECT_STREQ(slot->displayName, c.shown) << c.path;
     EXPECT_STREQ(slot->filePath, c.path);
     // The name image holds exactly the display name, drawn once.
@@ -137,12 +137,12 @@ TEST_F(SlotRecord, ReplacingLoadsNewSoundAtMainLevelAndFailureEmptiesSlot) {
   SoundSlot* slot = board_->slots[0];
   const int old = slot->soundHandle;
   fake.loadablePaths.insert("/music/new.ogg");
-  ReplaceSlotSound(slot, "/music/new.ogg", board_->slotLook, board_->mainVolume);
+  ReplaceSlotSound(slot, "/music/new.ogg", SlotLookOf(board_), board_->mainVolume);
   EXPECT_FALSE(fake.sounds[old].alive);
   ASSERT_NE(slot->soundHandle, -1);
   EXPECT_EQ(fake.sounds[slot->soundHandle].level, 102);
 
-  ReplaceSlotSound(slot, "/music/broken.ogg", board_->slotLook, board_->mainVolume);
+  ReplaceSlotSound(slot, "/music/broken.ogg", SlotLookOf(board_), board_->mainVolume);
   EXPECT_EQ(slot->soundHandle, -1);
   EXPECT_EQ(slot->filePath[0], '\0');
   EXPECT_EQ(slot->displayName[0], '\0');
@@ -159,7 +159,7 @@ TEST_F(SlotRecord, TooLongNamesAndPathsLeaveTheSlotEmpty) {
   EXPECT_EQ(board_->slots[0]->soundHandle, -1);
   const std::string longPath = "/" + std::string(259, 'p');
   fake.loadablePaths.insert(longPath);
-  ReplaceSlotSound(board_->slots[1], longPath.c_str(), board_->slotLook, board_->mainVolume);
+  ReplaceSlotSound(board_->slots[1], longPath.c_str(), SlotLookOf(board_), board_->mainVolume);
   EXPECT_EQ(board_->slots[1]->soundHandle, -1);
 }
 

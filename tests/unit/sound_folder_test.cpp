@@ -44,7 +44,7 @@ class SoundFolder : public BoardTest {
 TEST_F(SoundFolder, AFileFromElsewhereIsCopiedInAndComesBackAfterARestart) {
   StartBoard();  // no se folder yet: it is made
   const std::string chosen = Outside("gong.ogg", "OggS gong");
-  ReplaceSlotSound(board_->slots[4], chosen.c_str(), board_->slotLook, board_->mainVolume);
+  ReplaceSlotSound(board_->slots[4], chosen.c_str(), SlotLookOf(board_), board_->mainVolume);
   ASSERT_NE(HandleOf(5), -1);
   EXPECT_STREQ(board_->slots[4]->filePath, "se/gong.ogg");
   EXPECT_STREQ(board_->slots[4]->displayName, "gong");
@@ -93,7 +93,7 @@ TEST_F(SoundFolder, ANameTakenByAnotherFileGetsAFreeOneAndTheSameFileIsNotCopied
     for (const auto& file : c.folder) WriteFile("se/" + file.first, file.second);
     StartBoard();
     const std::string chosen = Outside(c.chosenName, "RIFF hit");
-    ReplaceSlotSound(board_->slots[0], chosen.c_str(), board_->slotLook, board_->mainVolume);
+    ReplaceSlotSound(board_->slots[0], chosen.c_str(), SlotLookOf(board_), board_->mainVolume);
     EXPECT_EQ(board_->slots[0]->filePath, "se/" + std::string(c.expected));
     EXPECT_EQ(ReadFile("se/" + std::string(c.expected)), "RIFF hit");
     EXPECT_EQ(fake.copies.size(), c.copies);
@@ -123,7 +123,7 @@ TEST_F(SoundFolder, AFileInsideTheSoundFolderIsListedByItsPathThere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen);
     fake.loadablePaths.insert(c.chosen);
-    ReplaceSlotSound(board_->slots[0], c.chosen.c_str(), board_->slotLook, board_->mainVolume);
+    ReplaceSlotSound(board_->slots[0], c.chosen.c_str(), SlotLookOf(board_), board_->mainVolume);
     EXPECT_EQ(board_->slots[0]->filePath, "se/" + std::string(c.listed));
     EXPECT_STREQ(board_->slots[0]->displayName, c.shown);
     SaveBoardFiles(board_);
@@ -145,7 +145,7 @@ TEST_F(SoundFolder, WhenTheCopyCannotBeMadeTheSlotStillPlaysAndSaysSo) {
   const std::string chosen = Outside("bed.mp3", "ID3 bed");
   fake.copyFails = true;
   testing::internal::CaptureStderr();
-  ReplaceSlotSound(board_->slots[2], chosen.c_str(), board_->slotLook, board_->mainVolume);
+  ReplaceSlotSound(board_->slots[2], chosen.c_str(), SlotLookOf(board_), board_->mainVolume);
   const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_NE(HandleOf(3), -1);
   EXPECT_EQ(board_->slots[2]->filePath, chosen) << "plays from where it is";
