@@ -21,7 +21,7 @@ void ReleaseRingPages(StreamVoice* voice) {
 }
 
 bool OpenPipe(StreamedSound* sound, StreamVoice* voice) {
-  return OpenSoundPipe(sound->file, sound->format, sound->deviceRate, &voice->pipe);
+  return OpenSoundPipe(sound->file, sound->content, sound->deviceRate, &voice->pipe);
 }
 
 // A new start: the voice's own decoder, past the frames the head holds.
@@ -101,7 +101,7 @@ void RunStreamer(Streamer* streamer) {
 
 }  // namespace
 
-StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int deviceRate,
+StreamedSound* MakeStreamedSound(SoundFile* file, const SoundContent& content, int deviceRate,
                                  SampleBuffer* head) {
   auto* sound = new (std::nothrow) StreamedSound;
   if (sound == nullptr) {
@@ -111,7 +111,7 @@ StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int device
   }
   sound->file = *file;
   *file = SoundFile{};
-  sound->format = format;
+  sound->content = content;
   sound->deviceRate = deviceRate;
   sound->head = *head;
   *head = SampleBuffer{};
