@@ -48,6 +48,7 @@ struct StreamVoice {
   std::uint32_t serving = 0;
   bool loop = false;
   bool pagesUsed = false;
+  std::uint64_t passStart = 0;  // written when the decoder last began a pass
 };
 
 struct StreamedSound {
