@@ -377,4 +377,28 @@ TEST_F(ChangedSoundsPlayed, AHugeMp3OfZerosIsRefusedAfterABoundedRead) {
   EXPECT_LT(PeakResidentKb() - peakBefore, 64 * 1024) << "kB of peak resident memory";
 }
 
+// Real frames, then zeros up to 4 GB: a sound, of which loading reads the
+// head and playing reads the frames and gives up a little way into the
+// zeros.
+TEST_F(ChangedSoundsPlayed, AnMp3FollowedBy4GbOfZerosLoadsAndPlaysWithBoundedReads) {
+  const std::string path = CopyOf("song.mp3", "frames_then_zeros.mp3");
+  if (truncate(path.c_str(), off_t{1} << 32) != 0) {
+    GTEST_SKIP() << "this file system holds no 4 GB sparse file";
+  }
+  const std::int64_t readBefore = BytesReadSoFar();
+  const std::int64_t peakBefore = PeakResidentKb();
+  const int sound = LoadSound(path.c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  EXPECT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+  EXPECT_TRUE(WaitUntilStopped(sound));
+  const std::int64_t read = BytesReadSoFar() - readBefore;
+  std::printf("[frames then zeros] %lld bytes read to load and play it\n",
+              static_cast<long long>(read));
+  if (readBefore >= 0) {
+    EXPECT_LT(read, 8 << 20) << "bytes read of a 4 GB file";
+  }
+  EXPECT_LT(PeakResidentKb() - peakBefore, 64 * 1024) << "kB of peak resident memory";
+  EXPECT_EQ(DeleteSound(sound), 0);
+}
+
 }  // namespace
