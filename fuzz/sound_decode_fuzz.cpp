@@ -40,13 +40,16 @@ int FileHolding(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const SoundFormat format = DetectSoundFormat(data, size);
-  if (format == SoundFormat::kUnknown) return 0;
+  SoundBytes bytes;
+  bytes.data = data;
+  bytes.size = size;
+  const SoundContent content = DetectSoundContent(bytes);
+  if (content.format == SoundFormat::kUnknown) return 0;
   const int fd = FileHolding(data, size);
   if (fd < 0) return 0;
   SoundPipe pipe;
   const SoundFile file = {fd, static_cast<std::int64_t>(size)};
-  if (!OpenSoundPipe(file, format, kDeviceRate, &pipe)) return 0;
+  if (!OpenSoundPipe(file, content, kDeviceRate, &pipe)) return 0;
   const SourceSpec& spec = pipe.source.spec;
   if (spec.channels < 1 || spec.channels > kMaxSourceChannels || spec.rate <= 0) {
     Fail("a source of no channels or rate");

@@ -37,20 +37,15 @@ std::int64_t ReadSoundFileAt(const SoundFile& file, std::int64_t offset, void* t
   return static_cast<std::int64_t>(filled);
 }
 
+std::int64_t SoundFileSizeNow(const SoundFile& file) {
+  struct stat info;
+  if (file.handle < 0 || fstat(static_cast<int>(file.handle), &info) != 0) return -1;
+  return info.st_size;
+}
+
 void CloseSoundFile(SoundFile* file) {
   if (file->handle >= 0) close(static_cast<int>(file->handle));
   *file = SoundFile{};
-}
-
-const void* MapSoundFile(const SoundFile& file) {
-  if (file.handle < 0 || file.size <= 0) return nullptr;
-  void* bytes = mmap(nullptr, static_cast<std::size_t>(file.size), PROT_READ, MAP_PRIVATE,
-                     static_cast<int>(file.handle), 0);
-  return bytes == MAP_FAILED ? nullptr : bytes;
-}
-
-void UnmapSoundFile(const void* bytes, std::int64_t size) {
-  if (bytes != nullptr) munmap(const_cast<void*>(bytes), static_cast<std::size_t>(size));
 }
 
 namespace {

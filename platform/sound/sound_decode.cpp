@@ -7,15 +7,21 @@
 
 namespace {
 
-// The content check on the file mapped, so that only the pages it looks at
-// are read.
-SoundFormat DetectFileFormat(const SoundFile& file) {
-  const void* bytes = MapSoundFile(file);
-  if (bytes == nullptr) return SoundFormat::kUnknown;
-  SoundFormat format = DetectSoundFormat(static_cast<const std::uint8_t*>(bytes),
-                                         static_cast<std::size_t>(file.size));
-  UnmapSoundFile(bytes, file.size);
-  return format;
+std::size_t ReadForCheck(void* file, std::uint64_t offset, void* out, std::size_t bytes) {
+  const std::int64_t got = ReadSoundFileAt(*static_cast<const SoundFile*>(file),
+                                           static_cast<std::int64_t>(offset), out, bytes);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+// The content check on the open file, read at the few offsets it looks at:
+// never mapped, since another program may cut the file meanwhile, and
+// never read whole, however large it is.
+SoundContent DetectFileContent(const SoundFile& file) {
+  SoundBytes bytes;
+  bytes.size = static_cast<std::uint64_t>(file.size);
+  bytes.read = ReadForCheck;
+  bytes.context = const_cast<SoundFile*>(&file);
+  return DetectSoundContent(bytes);
 }
 
 // Decodes the rest of the pipe into buffer, up to limit frames. False when
@@ -63,9 +69,9 @@ bool LoadSoundFile(const char* path, int deviceRate, LoadedSound* sound) {
   SoundFile file;
   if (!OpenSoundFile(path, &file)) return false;
   SampleBuffer buffer;
-  const SoundFormat format = DetectFileFormat(file);
+  const SoundContent content = DetectFileContent(file);
   SoundPipe pipe;
-  if (format == SoundFormat::kUnknown || !OpenSoundPipe(file, format, deviceRate, &pipe)) {
+  if (content.format == SoundFormat::kUnknown || !OpenSoundPipe(file, content, deviceRate, &pipe)) {
     return Fail(&file, &buffer);
   }
   // The head, and for a sound the file says is short, the rest as well.
@@ -84,7 +90,7 @@ bool LoadSoundFile(const char* path, int deviceRate, LoadedSound* sound) {
   // from memory.
   buffer.frames = std::min(buffer.frames, head);
   TrimSampleBuffer(&buffer);
-  sound->stream = MakeStreamedSound(&file, format, deviceRate, &buffer);
+  sound->stream = MakeStreamedSound(&file, content, deviceRate, &buffer);
   return sound->stream != nullptr;
 }
 

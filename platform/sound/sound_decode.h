@@ -17,7 +17,7 @@ struct LoadedSound {
 };
 
 // False, with nothing made, for a file the board does not play (see
-// DetectSoundFormat), one that fails to decode or holds no frame, a
+// DetectSoundContent), one that fails to decode or holds no frame, a
 // folder, a device, an unreadable or missing file. A relative path starts
 // at the current directory. Needs the device's rate.
 bool LoadSoundFile(const char* path, int deviceRate, LoadedSound* sound);

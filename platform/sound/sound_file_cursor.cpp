@@ -10,7 +10,9 @@ FileCursor MakeFileCursorFrom(const SoundFile& file, std::int64_t origin) {
   FileCursor cursor;
   cursor.file = file;
   cursor.origin = origin;
-  cursor.size = file.size > origin ? file.size - origin : 0;
+  const std::int64_t now = SoundFileSizeNow(file);
+  const std::int64_t size = now >= 0 ? now : file.size;
+  cursor.size = size > origin ? size - origin : 0;
   return cursor;
 }
 

@@ -17,6 +17,9 @@ struct FileCursor {
   std::int64_t size = 0;      // bytes from the origin to the end, when the cursor was made
 };
 
+// The cursors are made with the file's size as it is then, not as it was
+// when it was opened: a file cut or grown since is read as it is now.
+
 FileCursor MakeFileCursor(const SoundFile& file);
 // The bytes of the file from origin on.
 FileCursor MakeFileCursorFrom(const SoundFile& file, std::int64_t origin);

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 // A sound file kept open for reading. It stays readable when the file is
-// renamed or deleted while the board runs.
+// renamed or deleted while the board runs. Another program may cut or
+// rewrite it at any moment: it is only ever read at offsets, never mapped,
+// and size is what it held when it was opened.
 struct SoundFile {
   std::intptr_t handle = -1;
   std::int64_t size = 0;
@@ -18,11 +20,9 @@ bool OpenSoundFile(const char* path, SoundFile* file);
 // Reads up to `bytes` at `offset` (repeats short reads); the count read, or -1 on an error.
 std::int64_t ReadSoundFileAt(const SoundFile& file, std::int64_t offset, void* to,
                              std::size_t bytes);
+// What the file holds now, or -1 when that cannot be told.
+std::int64_t SoundFileSizeNow(const SoundFile& file);
 void CloseSoundFile(SoundFile* file);
-
-// The whole file mapped read-only, or nullptr; UnmapSoundFile with the same size.
-const void* MapSoundFile(const SoundFile& file);
-void UnmapSoundFile(const void* bytes, std::int64_t size);
 
 // Zero-filled page memory for sample buffers and rings, or nullptr.
 void* ReserveSoundMemory(std::size_t bytes);

@@ -72,20 +72,41 @@ bool IsPlayableWaveFormat(const std::uint8_t* fmt, std::size_t size) {
   return tag == kWavePcm || tag == kWaveFloat;
 }
 
+// Up to n bytes at offset, all of them or none: false when the bytes end
+// before them or cannot be read.
+bool Fetch(const SoundBytes& bytes, std::uint64_t offset, std::uint8_t* out, std::size_t n) {
+  if (offset > bytes.size || bytes.size - offset < n) return false;
+  if (n == 0) return true;
+  if (bytes.data != nullptr) {
+    std::memcpy(out, bytes.data + offset, n);
+    return true;
+  }
+  return bytes.read != nullptr && bytes.read(bytes.context, offset, out, n) == n;
+}
+
 // A playable "fmt " chunk and, after it, the start of a "data" chunk.
-bool IsWave(const std::uint8_t* data, std::size_t size) {
-  if (size < 12 || !StartsWith(data, size, "RIFF") || std::memcmp(data + 8, "WAVE", 4) != 0) {
+bool IsWave(const SoundBytes& bytes) {
+  const std::uint64_t size = bytes.size;
+  std::uint8_t riff[12];
+  if (!Fetch(bytes, 0, riff, sizeof riff) || !StartsWith(riff, sizeof riff, "RIFF") ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0) {
     return false;
   }
+  // The longest format chunk the checks read.
+  constexpr std::size_t kFormatBytes = 64;
   bool formatOk = false;
-  std::size_t pos = 12;
-  while (size - pos >= 8) {
-    const std::uint8_t* chunk = data + pos;
-    std::size_t chunkSize = ReadLe32(chunk + 4);
+  std::uint64_t pos = 12;
+  for (int chunks = 0; size - pos >= 8 && chunks < kMostWaveChunks; ++chunks) {
+    std::uint8_t chunk[8];
+    if (!Fetch(bytes, pos, chunk, sizeof chunk)) return false;
+    const std::uint64_t chunkSize = ReadLe32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) return formatOk;
     if (chunkSize > size - pos - 8) return false;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      formatOk = IsPlayableWaveFormat(chunk + 8, chunkSize);
+      std::uint8_t fmt[kFormatBytes];
+      const std::size_t fetched = chunkSize < kFormatBytes ? chunkSize : kFormatBytes;
+      if (!Fetch(bytes, pos + 8, fmt, fetched)) return false;
+      formatOk = IsPlayableWaveFormat(fmt, static_cast<std::size_t>(chunkSize));
       if (!formatOk) return false;
     }
     pos += 8 + chunkSize + (chunkSize & 1);
@@ -97,30 +118,33 @@ bool IsWave(const std::uint8_t* data, std::size_t size) {
 // ---- Ogg -------------------------------------------------------------------
 
 // The first packet of the first page, which names the codec of the stream.
-SoundFormat DetectOgg(const std::uint8_t* data, std::size_t size) {
+SoundFormat DetectOgg(const SoundBytes& bytes) {
   constexpr std::size_t kPageHeader = 27;
   constexpr std::uint8_t kFirstPage = 0x02;
-  if (size < kPageHeader || !StartsWith(data, size, "OggS") || data[4] != 0 ||
-      (data[5] & kFirstPage) == 0) {
+  std::uint8_t page[kPageHeader + 255];
+  if (!Fetch(bytes, 0, page, kPageHeader) || !StartsWith(page, kPageHeader, "OggS") ||
+      page[4] != 0 || (page[5] & kFirstPage) == 0) {
     return SoundFormat::kUnknown;
   }
-  std::size_t segments = data[26];
-  if (size - kPageHeader < segments) return SoundFormat::kUnknown;
+  const std::size_t segments = page[26];
+  if (!Fetch(bytes, kPageHeader, page + kPageHeader, segments)) return SoundFormat::kUnknown;
   std::size_t packetSize = 0;
   for (std::size_t i = 0; i < segments; ++i) {
-    packetSize += data[kPageHeader + i];
-    if (data[kPageHeader + i] < 255) break;
+    packetSize += page[kPageHeader + i];
+    if (page[kPageHeader + i] < 255) break;
   }
-  std::size_t start = kPageHeader + segments;
-  if (size - start < packetSize) return SoundFormat::kUnknown;
-  const std::uint8_t* packet = data + start;
+  const std::uint64_t start = kPageHeader + segments;
+  if (bytes.size - start < packetSize) return SoundFormat::kUnknown;
   // Identification headers: 30 bytes for Vorbis (channels at 11, rate at
   // 12), at least 19 for Opus.
-  if (packetSize >= 30 && StartsWith(packet, packetSize, "\x01vorbis")) {
+  std::uint8_t packet[30];
+  const std::size_t fetched = packetSize < sizeof packet ? packetSize : sizeof packet;
+  if (!Fetch(bytes, start, packet, fetched)) return SoundFormat::kUnknown;
+  if (packetSize >= 30 && StartsWith(packet, fetched, "\x01vorbis")) {
     const bool plausible = packet[11] != 0 && IsPlausibleRate(ReadLe32(packet + 12));
     return plausible ? SoundFormat::kOggVorbis : SoundFormat::kUnknown;
   }
-  if (packetSize >= 19 && StartsWith(packet, packetSize, "OpusHead")) {
+  if (packetSize >= 19 && StartsWith(packet, fetched, "OpusHead")) {
     return SoundFormat::kOggOpus;
   }
   return SoundFormat::kUnknown;
@@ -163,55 +187,97 @@ bool ParseMp3Header(const std::uint8_t* p, Mp3Frame* frame) {
   return true;
 }
 
+constexpr std::uint64_t kNoFrame = ~std::uint64_t{0};
+
 // Skips ID3v2 tags and, after one, any zero padding. Returns the offset of
-// the audio, or kNoMp3Frames when a tag runs past the end or is malformed.
-std::size_t SkipId3Tags(const std::uint8_t* data, std::size_t size) {
+// the audio, or kNoFrame when a tag runs past the end or is malformed, or
+// tags or padding go on past what a file holds before its frames.
+std::uint64_t SkipId3Tags(const SoundBytes& bytes) {
   constexpr std::size_t kTagHeader = 10;
   constexpr std::uint8_t kFooterFlag = 0x10;
-  std::size_t pos = 0;
-  bool tagged = false;
-  while (size - pos >= kTagHeader && StartsWith(data + pos, size - pos, "ID3")) {
-    const std::uint8_t* tag = data + pos;
-    if (tag[3] < 2 || tag[3] > 4 || tag[4] == 0xFF) return kNoMp3Frames;
-    std::size_t body = 0;
+  const std::uint64_t size = bytes.size;
+  std::uint64_t pos = 0;
+  int tags = 0;
+  std::uint8_t tag[kTagHeader];
+  while (size - pos >= kTagHeader && Fetch(bytes, pos, tag, kTagHeader) &&
+         StartsWith(tag, kTagHeader, "ID3")) {
+    if (tag[3] < 2 || tag[3] > 4 || tag[4] == 0xFF) return kNoFrame;
+    std::uint64_t body = 0;
     for (int i = 6; i < 10; ++i) {
-      if (tag[i] & 0x80) return kNoMp3Frames;  // sizes are sync-safe
+      if (tag[i] & 0x80) return kNoFrame;  // sizes are sync-safe
       body = (body << 7) | tag[i];
     }
-    std::size_t total = kTagHeader + body + ((tag[5] & kFooterFlag) ? kTagHeader : 0);
-    if (total > size - pos) return kNoMp3Frames;
+    const std::uint64_t total = kTagHeader + body + ((tag[5] & kFooterFlag) ? kTagHeader : 0);
+    if (total > size - pos) return kNoFrame;
     pos += total;
-    tagged = true;
+    if (++tags > kMostId3Tags) return kNoFrame;
   }
-  if (tagged) {
-    while (pos < size && data[pos] == 0) ++pos;
+  if (tags == 0) return pos;
+  const std::uint64_t paddingEnd = pos + kMostMp3Padding;
+  std::uint8_t block[4096];
+  while (pos < size) {
+    if (pos >= paddingEnd) return kNoFrame;
+    std::uint64_t ask = size - pos;
+    if (ask > sizeof block) ask = sizeof block;
+    if (!Fetch(bytes, pos, block, static_cast<std::size_t>(ask))) return kNoFrame;
+    std::size_t zeros = 0;
+    while (zeros < ask && block[zeros] == 0) ++zeros;
+    pos += zeros;
+    if (zeros < ask) break;
   }
   return pos;
+}
+
+std::uint64_t FindFirstFrame(const SoundBytes& bytes) {
+  const std::uint64_t size = bytes.size;
+  const std::uint64_t pos = SkipId3Tags(bytes);
+  std::uint8_t header[4];
+  Mp3Frame first;
+  Mp3Frame second;
+  if (pos == kNoFrame || !Fetch(bytes, pos, header, 4) || !ParseMp3Header(header, &first)) {
+    return kNoFrame;
+  }
+  const std::uint64_t next = pos + first.length;
+  if (next > size || !Fetch(bytes, next, header, 4) || !ParseMp3Header(header, &second)) {
+    return kNoFrame;
+  }
+  if (second.version != first.version || second.sampleRate != first.sampleRate) {
+    return kNoFrame;
+  }
+  return pos;
+}
+
+SoundBytes InMemory(const std::uint8_t* data, std::size_t size) {
+  SoundBytes bytes;
+  bytes.data = data;
+  bytes.size = data != nullptr ? size : 0;
+  return bytes;
 }
 
 }  // namespace
 
 std::size_t FindFirstMp3Frame(const std::uint8_t* data, std::size_t size) {
-  std::size_t pos = SkipId3Tags(data, size);
-  if (pos == kNoMp3Frames || size - pos < 4) return kNoMp3Frames;
-  Mp3Frame first;
-  Mp3Frame second;
-  if (!ParseMp3Header(data + pos, &first)) return kNoMp3Frames;
-  std::size_t next = pos + first.length;
-  if (next > size || size - next < 4 || !ParseMp3Header(data + next, &second)) {
-    return kNoMp3Frames;
+  const std::uint64_t first = FindFirstFrame(InMemory(data, size));
+  return first == kNoFrame ? kNoMp3Frames : static_cast<std::size_t>(first);
+}
+
+SoundContent DetectSoundContent(const SoundBytes& bytes) {
+  SoundContent content;
+  if (bytes.size == 0) return content;
+  if (IsWave(bytes)) {
+    content.format = SoundFormat::kWave;
+    return content;
   }
-  if (second.version != first.version || second.sampleRate != first.sampleRate) {
-    return kNoMp3Frames;
+  content.format = DetectOgg(bytes);
+  if (content.format != SoundFormat::kUnknown) return content;
+  const std::uint64_t first = FindFirstFrame(bytes);
+  if (first != kNoFrame) {
+    content.format = SoundFormat::kMp3;
+    content.start = static_cast<std::int64_t>(first);
   }
-  return pos;
+  return content;
 }
 
 SoundFormat DetectSoundFormat(const std::uint8_t* data, std::size_t size) {
-  if (data == nullptr || size == 0) return SoundFormat::kUnknown;
-  if (IsWave(data, size)) return SoundFormat::kWave;
-  SoundFormat ogg = DetectOgg(data, size);
-  if (ogg != SoundFormat::kUnknown) return ogg;
-  if (FindFirstMp3Frame(data, size) != kNoMp3Frames) return SoundFormat::kMp3;
-  return SoundFormat::kUnknown;
+  return DetectSoundContent(InMemory(data, size)).format;
 }

@@ -9,9 +9,10 @@ constexpr int kPieceFrames = 2048;
 
 }  // namespace
 
-bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int deviceRate, SoundPipe* pipe) {
+bool OpenSoundPipe(const SoundFile& file, const SoundContent& content, int deviceRate,
+                   SoundPipe* pipe) {
   *pipe = SoundPipe{};
-  if (!OpenSoundSource(file, format, &pipe->source)) return false;
+  if (!OpenSoundSource(file, content, &pipe->source)) return false;
   const SourceSpec& spec = pipe->source.spec;
   if (!StartConverter(&pipe->converter, spec, deviceRate)) {
     CloseSoundSource(&pipe->source);

@@ -18,7 +18,8 @@ struct SoundPipe {
   bool open = false;
 };
 
-bool OpenSoundPipe(const SoundFile& file, SoundFormat format, int deviceRate, SoundPipe* pipe);
+bool OpenSoundPipe(const SoundFile& file, const SoundContent& content, int deviceRate,
+                   SoundPipe* pipe);
 // Up to frames device frames into out; fewer only at the end of the sound.
 int PullSoundFrames(SoundPipe* pipe, std::int16_t* out, int frames);
 void CloseSoundPipe(SoundPipe* pipe);

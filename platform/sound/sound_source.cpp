@@ -29,17 +29,6 @@ sf_count_t Tell(void* cursor) {
 // Read only: the library never writes through it.
 SF_VIRTUAL_IO kFileIo = {Length, Seek, Read, nullptr, Tell};
 
-// Where an MP3's first frame starts, after its ID3v2 tags: the library is
-// shown the frames alone, as the content check found them.
-std::int64_t Mp3Origin(const SoundFile& file) {
-  const void* bytes = MapSoundFile(file);
-  if (bytes == nullptr) return -1;
-  const std::size_t first = FindFirstMp3Frame(static_cast<const std::uint8_t*>(bytes),
-                                              static_cast<std::size_t>(file.size));
-  UnmapSoundFile(bytes, file.size);
-  return first == kNoMp3Frames ? -1 : static_cast<std::int64_t>(first);
-}
-
 // Whether the library read the file as the format the content check found,
 // in one of the encodings the board plays.
 bool IsAcceptedEncoding(SoundFormat format, int libraryFormat) {
@@ -121,15 +110,17 @@ SpeakerLayout SpeakersOf(SNDFILE* file, SoundFormat format, int channels) {
 
 }  // namespace
 
-bool OpenSoundSource(const SoundFile& soundFile, SoundFormat format, SoundSource* source) {
+bool OpenSoundSource(const SoundFile& soundFile, const SoundContent& content, SoundSource* source) {
   *source = SoundSource{};
-  if (format == SoundFormat::kUnknown || soundFile.handle < 0 || soundFile.size <= 0) {
+  const SoundFormat format = content.format;
+  if (format == SoundFormat::kUnknown || soundFile.handle < 0 || soundFile.size <= 0 ||
+      content.start < 0) {
     return false;
   }
-  std::int64_t origin = 0;
-  if (format == SoundFormat::kMp3 && (origin = Mp3Origin(soundFile)) < 0) return false;
   source->format = format;
-  source->cursor = MakeFileCursorFrom(soundFile, origin);
+  // An MP3 is shown its frames alone, from where the content check found
+  // the first one after its tags.
+  source->cursor = MakeFileCursorFrom(soundFile, content.start);
   SF_INFO info = {};
   SNDFILE* file = sf_open_virtual(&kFileIo, SFM_READ, &info, &source->cursor);
   if (file == nullptr) {

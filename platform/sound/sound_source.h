@@ -2,7 +2,7 @@
 // rate and channels, as floats: every accepted format (RIFF WAVE PCM,
 // float, MS-ADPCM and IMA-ADPCM, Ogg Vorbis, Ogg Opus, MP3) through
 // libsndfile, over the open file. Only a file whose content
-// DetectSoundFormat accepted is opened, and only when the library reads it
+// DetectSoundContent accepted is opened, and only when the library reads it
 // as that same format. One source is used by one thread at a time; sources
 // of the same or of other files may be read on several threads at once.
 #pragma once
@@ -27,9 +27,10 @@ struct SoundSource {
   void* file = nullptr;           // the library's handle
 };
 
-// Opens a file whose content DetectSoundFormat found to be format. The
-// file stays the caller's and must outlive the source.
-bool OpenSoundSource(const SoundFile& file, SoundFormat format, SoundSource* source);
+// Opens a file whose content DetectSoundContent found to be content, as
+// it found it when the file was loaded (the content is not checked again
+// for each source). The file stays the caller's and must outlive the source.
+bool OpenSoundSource(const SoundFile& file, const SoundContent& content, SoundSource* source);
 // Up to frames frames of spec.channels floats (full scale at 1.0) into out;
 // fewer only at the end, 0 past it or on a read or decode error.
 int ReadSoundSource(SoundSource* source, float* out, int frames);

@@ -21,7 +21,7 @@ void ReleaseRingPages(StreamVoice* voice) {
 }
 
 bool OpenPipe(StreamedSound* sound, StreamVoice* voice) {
-  return OpenSoundPipe(sound->file, sound->format, sound->deviceRate, &voice->pipe);
+  return OpenSoundPipe(sound->file, sound->content, sound->deviceRate, &voice->pipe);
 }
 
 // A new start: the voice's own decoder, past the frames the head holds.
@@ -46,6 +46,7 @@ void BeginStart(StreamedSound* sound, StreamVoice* voice, std::uint32_t wanted) 
   voice->loop = voice->wantedLoop.load(std::memory_order_acquire);
   voice->read.store(0, std::memory_order_relaxed);
   voice->written.store(0, std::memory_order_relaxed);
+  voice->passStart = 0;
   voice->serving = wanted;
   const bool more = OpenPastHead(sound, voice);
   if (!more) CloseSoundPipe(&voice->pipe);
@@ -65,9 +66,15 @@ void DecodeChunk(StreamedSound* sound, StreamVoice* voice, int frames) {
   voice->written.store(written + static_cast<std::uint64_t>(got), std::memory_order_release);
   if (got == frames) return;
   // The end of the file: a loop goes on from the start, otherwise the
-  // frames written are the last.
+  // frames written are the last. A pass that gave no frames at all meets a
+  // file that holds none any more (cut or rewritten since it was loaded):
+  // opening it again would give nothing either, so the voice ends there.
   CloseSoundPipe(&voice->pipe);
-  if (voice->loop && OpenPipe(sound, voice)) return;
+  const std::uint64_t end = written + static_cast<std::uint64_t>(got);
+  if (voice->loop && end > voice->passStart && OpenPipe(sound, voice)) {
+    voice->passStart = end;
+    return;
+  }
   voice->ended.store(true, std::memory_order_release);
 }
 
@@ -101,7 +108,7 @@ void RunStreamer(Streamer* streamer) {
 
 }  // namespace
 
-StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int deviceRate,
+StreamedSound* MakeStreamedSound(SoundFile* file, const SoundContent& content, int deviceRate,
                                  SampleBuffer* head) {
   auto* sound = new (std::nothrow) StreamedSound;
   if (sound == nullptr) {
@@ -111,7 +118,7 @@ StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int device
   }
   sound->file = *file;
   *file = SoundFile{};
-  sound->format = format;
+  sound->content = content;
   sound->deviceRate = deviceRate;
   sound->head = *head;
   *head = SampleBuffer{};

@@ -48,11 +48,12 @@ struct StreamVoice {
   std::uint32_t serving = 0;
   bool loop = false;
   bool pagesUsed = false;
+  std::uint64_t passStart = 0;  // written when the decoder last began a pass
 };
 
 struct StreamedSound {
   SoundFile file;
-  SoundFormat format = SoundFormat::kUnknown;
+  SoundContent content;  // as the load found it; every decoder starts from it
   int deviceRate = 0;
   SampleBuffer head;
   StreamVoice* voices = nullptr;
@@ -61,7 +62,7 @@ struct StreamedSound {
 
 // Takes over the file and the head. Null when no memory is left (the file
 // is then closed and the head freed).
-StreamedSound* MakeStreamedSound(SoundFile* file, SoundFormat format, int deviceRate,
+StreamedSound* MakeStreamedSound(SoundFile* file, const SoundContent& content, int deviceRate,
                                  SampleBuffer* head);
 // Gives the sound its voices' rings; false when no memory is left.
 bool AddStreamVoices(StreamedSound* sound, int count);

@@ -1,7 +1,6 @@
 // The sound engine's files and page memory on Windows: files opened with
 // every sharing mode (a sound renamed or deleted while the board plays it
-// keeps playing), positioned reads, read-only views, and VirtualAlloc's
-// zero-filled pages.
+// keeps playing), positioned reads, and VirtualAlloc's zero-filled pages.
 #include "platform/sound/sound_files.h"
 
 #include <windows.h>
@@ -57,23 +56,16 @@ std::int64_t ReadSoundFileAt(const SoundFile& file, std::int64_t offset, void* t
   return filled;
 }
 
+std::int64_t SoundFileSizeNow(const SoundFile& file) {
+  LARGE_INTEGER size;
+  if (file.handle == -1 || GetFileSizeEx(HandleOf(file), &size) == 0) return -1;
+  return size.QuadPart;
+}
+
 void CloseSoundFile(SoundFile* file) {
   if (file == nullptr || file->handle == -1) return;
   CloseHandle(HandleOf(*file));
   *file = SoundFile{};
-}
-
-const void* MapSoundFile(const SoundFile& file) {
-  if (file.handle == -1 || file.size <= 0) return nullptr;
-  HANDLE mapping = CreateFileMappingW(HandleOf(file), nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return nullptr;
-  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(file.size));
-  CloseHandle(mapping);  // the view keeps the mapping
-  return view;
-}
-
-void UnmapSoundFile(const void* bytes, std::int64_t /*size*/) {
-  if (bytes != nullptr) UnmapViewOfFile(bytes);
 }
 
 void* ReserveSoundMemory(std::size_t bytes) {

@@ -37,7 +37,7 @@ std::vector<std::int16_t> ReadWhole(const std::string& path, SoundSource* opened
   SoundFile file;
   EXPECT_TRUE(OpenSoundFile(path.c_str(), &file));
   SoundSource source;
-  EXPECT_TRUE(OpenSoundSource(file, SoundFormat::kWave, &source));
+  EXPECT_TRUE(OpenSoundSource(file, {SoundFormat::kWave, 0}, &source));
   const int channels = source.spec.channels;
   std::vector<float> piece(777 * static_cast<std::size_t>(channels));
   for (int frames; (frames = ReadSoundSource(&source, piece.data(), 777)) > 0;) {
@@ -163,7 +163,7 @@ TEST_P(LongAdpcmTest, DamagedCopiesAreReadToTheirEndOrRefused) {
     }
     ASSERT_EQ(copied.size, static_cast<std::int64_t>(bytes.size()));
     SoundSource source;
-    if (OpenSoundSource(copied, SoundFormat::kWave, &source)) {
+    if (OpenSoundSource(copied, {SoundFormat::kWave, 0}, &source)) {
       ++opened;
       std::vector<float> piece(4096 * static_cast<std::size_t>(source.spec.channels));
       std::int64_t frames = 0;

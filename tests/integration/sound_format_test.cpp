@@ -252,3 +252,115 @@ TEST(SoundFormatTest, FirstMp3FrameFollowsTagsAndPadding) {
 }
 
 }  // namespace
+
+namespace {
+
+Bytes Repeated(const Bytes& bytes, int times) {
+  Bytes out;
+  for (int i = 0; i < times; ++i) out = out + bytes;
+  return out;
+}
+
+// A file that is large only in what it claims: an ID3 tag, then zeros as
+// far as size, read on demand and counted.
+struct ZerosAfterTag {
+  Bytes head;
+  std::uint64_t bytesRead = 0;
+  int reads = 0;
+};
+
+std::size_t ReadZerosAfterTag(void* context, std::uint64_t offset, void* out, std::size_t bytes) {
+  auto* file = static_cast<ZerosAfterTag*>(context);
+  file->bytesRead += bytes;
+  ++file->reads;
+  auto* to = static_cast<std::uint8_t*>(out);
+  for (std::size_t i = 0; i < bytes; ++i) {
+    to[i] = offset + i < file->head.size() ? file->head[offset + i] : 0;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// How far the check follows tags, padding and chunks before it gives up:
+// just inside each bound a sound, just past it none.
+TEST(SoundFormatTest, TagsPaddingAndChunksAreFollowedOnlySoFar) {
+  const Bytes junk = Chunk("JUNK", Zeros(2));
+  const struct {
+    const char* name;
+    Bytes bytes;
+    SoundFormat format;
+  } cases[] = {
+      {"padding inside the bound", Id3(Zeros(0)) + Zeros(kMostMp3Padding - 1) + kMpeg1 + kMpeg1,
+       SoundFormat::kMp3},
+      {"padding up to the bound", Id3(Zeros(0)) + Zeros(kMostMp3Padding) + kMpeg1 + kMpeg1,
+       SoundFormat::kUnknown},
+      {"as many tags as followed", Repeated(Id3(Zeros(1)), kMostId3Tags) + kMpeg1 + kMpeg1,
+       SoundFormat::kMp3},
+      {"a tag more", Repeated(Id3(Zeros(1)), kMostId3Tags + 1) + kMpeg1 + kMpeg1,
+       SoundFormat::kUnknown},
+      // The "fmt " chunk, the junk, and "data" as the last chunk looked at.
+      {"data in the last chunk looked at",
+       Riff("WAVE",
+            Chunk("fmt ", Fmt(1)) + Repeated(junk, kMostWaveChunks - 2) + Chunk("data", Zeros(8))),
+       SoundFormat::kWave},
+      {"data a chunk later",
+       Riff("WAVE",
+            Chunk("fmt ", Fmt(1)) + Repeated(junk, kMostWaveChunks - 1) + Chunk("data", Zeros(8))),
+       SoundFormat::kUnknown},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetectSoundFormat(c.bytes.data(), c.bytes.size()), c.format) << c.name;
+  }
+}
+
+// Read on demand, as a file is, a claimed 4 GB of zeros behind an ID3 tag
+// is refused after a bounded read, however large the claim.
+TEST(SoundFormatTest, ZerosBehindATagAreReadOnlyAsFarAsPaddingGoes) {
+  for (std::uint64_t size :
+       {std::uint64_t{1} << 22, std::uint64_t{1} << 32, std::uint64_t{1} << 40}) {
+    ZerosAfterTag file;
+    file.head = Id3(Zeros(20));
+    SoundBytes bytes;
+    bytes.size = size;
+    bytes.read = ReadZerosAfterTag;
+    bytes.context = &file;
+    const SoundContent content = DetectSoundContent(bytes);
+    EXPECT_EQ(content.format, SoundFormat::kUnknown) << size;
+    EXPECT_LE(file.bytesRead, kMostMp3Padding + 64 * 1024) << size;
+    EXPECT_LE(file.reads, 1024) << size;
+  }
+}
+
+// On demand or in memory, the same bytes give the same format and start.
+TEST(SoundFormatTest, ReadOnDemandFindsWhatMemoryFinds) {
+  const Bytes files[] = {
+      Id3(Zeros(6)) + Zeros(3) + kMpeg2 + kMpeg2,
+      kMpeg1 + kMpeg1,
+      Wave(Fmt(1)),
+      OggPage(VorbisId()),
+      OggPage(OpusHead()),
+      Text("fLaC") + Zeros(40),
+  };
+  for (const Bytes& bytes : files) {
+    SoundBytes inMemory;
+    inMemory.data = bytes.data();
+    inMemory.size = bytes.size();
+    ZerosAfterTag file;
+    file.head = bytes;
+    SoundBytes onDemand;
+    onDemand.size = bytes.size();
+    onDemand.read = ReadZerosAfterTag;
+    onDemand.context = &file;
+    const SoundContent memory = DetectSoundContent(inMemory);
+    const SoundContent read = DetectSoundContent(onDemand);
+    EXPECT_EQ(read.format, memory.format);
+    EXPECT_EQ(read.start, memory.start);
+    EXPECT_EQ(memory.format, DetectSoundFormat(bytes.data(), bytes.size()));
+  }
+  const Bytes tagged = files[0];
+  SoundBytes inMemory;
+  inMemory.data = tagged.data();
+  inMemory.size = tagged.size();
+  EXPECT_EQ(DetectSoundContent(inMemory).start, 16 + 3);
+}

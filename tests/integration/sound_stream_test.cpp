@@ -103,10 +103,13 @@ std::vector<std::int16_t> DecodeStart(const std::string& path, int frames) {
   std::vector<std::uint8_t> first(std::min<std::size_t>(file.size, 1 << 20));
   EXPECT_EQ(ReadSoundFileAt(file, 0, first.data(), first.size()),
             static_cast<std::int64_t>(first.size()));
-  SoundFormat format = DetectSoundFormat(first.data(), first.size());
+  SoundBytes bytes;
+  bytes.data = first.data();
+  bytes.size = first.size();
+  const SoundContent content = DetectSoundContent(bytes);
   SoundPipe pipe;
   std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
-  EXPECT_TRUE(OpenSoundPipe(file, format, kRate, &pipe));
+  EXPECT_TRUE(OpenSoundPipe(file, content, kRate, &pipe));
   out.resize(static_cast<std::size_t>(PullSoundFrames(&pipe, out.data(), frames)) * 2);
   CloseSoundPipe(&pipe);
   CloseSoundFile(&file);
