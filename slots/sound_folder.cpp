@@ -104,7 +104,9 @@ void PlaceJob(void* data) {
         job->result = PlaceResult::kPlaced;
         return;
       case FileCopy::kExists:
-        --n;  // something took the name meanwhile: look at what is there now
+        // Something took the name meanwhile: look at what is there now;
+        // something stat does not see (a dangling link) is passed by.
+        if (Exists(target)) --n;
         break;
       case FileCopy::kNotRegular:
         return Fail(job, PlaceResult::kNotRegular, "it is not a regular file");

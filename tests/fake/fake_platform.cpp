@@ -415,6 +415,10 @@ FileCopy CopyNewFile(const char* existingPath, const char* newPath,
   if (!std::filesystem::is_regular_file(std::filesystem::u8path(existingPath), error)) {
     return FileCopy::kNotRegular;
   }
-  if (std::filesystem::exists(std::filesystem::u8path(newPath), error)) return FileCopy::kExists;
+  // As link() does: anything with the name, a link to nothing too, stays.
+  if (std::filesystem::exists(
+          std::filesystem::symlink_status(std::filesystem::u8path(newPath), error))) {
+    return FileCopy::kExists;
+  }
   return CopyFileA(existingPath, newPath, 1) != 0 ? FileCopy::kCopied : FileCopy::kFailed;
 }

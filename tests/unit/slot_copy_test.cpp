@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <string>
@@ -137,9 +138,19 @@ TEST_F(SlotCopy, SomethingNotARegularFileInTheFolderIsNeverTakenOrReplaced) {
   struct stat seen;
   ASSERT_EQ(lstat((folder_ + "/se/hit.wav").c_str(), &seen), 0);
   EXPECT_TRUE(S_ISFIFO(seen.st_mode));
+  // A link to nothing with the name is passed by too, and left as it is.
+  ASSERT_EQ(symlink("nowhere.wav", (folder_ + "/se/bell.wav").c_str()), 0);
+  const std::string bell = Outside("bell.wav", "RIFF bell");
+  OfferSlotSound(board_->slots[2], bell.c_str(), SlotLookOf(board_), board_->mainVolume);
+  Frame(0, 0, 0);
+  EXPECT_STREQ(board_->slots[2]->filePath, "se/bell (2).wav");
+  EXPECT_EQ(ReadFile("se/bell (2).wav"), "RIFF bell");
+  ASSERT_EQ(lstat((folder_ + "/se/bell.wav").c_str(), &seen), 0);
+  EXPECT_TRUE(S_ISLNK(seen.st_mode));
 }
-#endif
 
+// Windows opens paths past MAX_PATH only in the \\?\ form, which the layer
+// does not use yet.
 TEST_F(SlotCopy, AChosenFileDeepInALongPathIsCopiedInUnderItsName) {
   std::string deep = folder_ + "/music";
   for (int i = 0; i < 8; ++i) {
@@ -171,6 +182,7 @@ TEST_F(SlotCopy, AChosenFileDeepInALongPathIsCopiedInUnderItsName) {
   EXPECT_EQ(board_->slots[2]->notice, SlotNotice::kNameTooLong);
   EXPECT_EQ(board_->slots[2]->filePath, refused) << "plays from where it is";
 }
+#endif
 
 class MissingFile : public BoardTest {};
 
