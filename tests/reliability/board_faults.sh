@@ -185,7 +185,7 @@ check "missing: slot 2 is empty (magenta)" pixel_is 350 150 "$MAGENTA"
 check "missing: ... with the band of a missing file" pixel_is 395 75 "$BAND"
 check "missing: an empty slot has no band" pixel_is 595 75 "$MAGENTA"
 cp "$last_shot" "$work/missing.png"
-cp "$fixtures/tone_pcm16.wav" "$b/se/gone.wav"
+cp "$fixtures/song_pcm16.wav" "$b/se/gone.wav"
 check "missing: the file copied back loads without a restart" \
   until_true 300 slot_is 350 150 "$GREEN"
 check "missing: the band is gone" pixel_is 395 75 "$GREEN"
@@ -272,7 +272,9 @@ else
     # The other user holds a lock there where it can.
     holder=""
     if [ "$how" != file ]; then
-      runuser -u "$other" -- flock "/tmp/zarbelle-$owner_id/zarbelle.lock" sleep 300 &
+      # Its output elsewhere: nothing waits for it once it is stopped.
+      runuser -u "$other" -- flock "/tmp/zarbelle-$owner_id/zarbelle.lock" sleep 30 \
+        >/dev/null 2>&1 </dev/null &
       holder=$!
       sleep 0.5
     fi
