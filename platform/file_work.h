@@ -18,6 +18,8 @@ int StartWork(WorkFunction work, void* data);
 int WorkFinished(int handle);
 // WorkFinished, waiting at most milliseconds for the work to end.
 int WaitWork(int handle, int milliseconds);
+// The caller will not ask again: the handle is freed once the work ends.
+void ForgetWork(int handle);
 
 // ---- the slow calls themselves ----------------------------------------
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "persistence/board_text.h"
 #include "slots/list_name.h"
@@ -15,11 +14,8 @@ constexpr int kPlaybackBuffers = 3;
 constexpr const char* kMissingLabel = "ファイルなし";
 constexpr const char* kPreparingLabel = "コピー中…";
 
-// The copy into the sound folder running for each slot, by index; and the
-// ones stopped because their slot was given another file meanwhile, until
-// their work has ended.
+// The copy into the sound folder running for each slot, by index.
 SoundFolderJob* copies[kSlotCount];
-std::vector<SoundFolderJob*> stoppedCopies;
 
 SoundFolderJob*& CopyOf(const SoundSlot* slot) {
   return copies[slot->slotNumber - 1];
@@ -30,8 +26,8 @@ void StopCopy(SoundSlot* slot) {
   SoundFolderJob* job = CopyOf(slot);
   CopyOf(slot) = nullptr;
   slot->preparing = 0;
-  // Still running: kept until its work has ended (it stops at its next block).
-  if (!CancelPlaceInSoundFolder(&job, 0)) stoppedCopies.push_back(job);
+  // One still running stops at its next block, by itself.
+  CancelPlaceInSoundFolder(&job, 0);
 }
 
 void ClearNames(SoundSlot* slot) {
@@ -218,13 +214,6 @@ bool OfferSlotSound(SoundSlot* slot, const char* path, const SlotLook& look, flo
 int FinishSlotCopies(SoundSlot* const* slots, const SlotLook& look) {
   static char loadPath[kFullPathLength];
   char listName[kPathLength];
-  for (size_t i = 0; i < stoppedCopies.size();) {
-    if (PollPlaceInSoundFolder(&stoppedCopies[i], loadPath, listName) == PlaceResult::kPreparing) {
-      ++i;
-    } else {
-      stoppedCopies.erase(stoppedCopies.begin() + static_cast<long>(i));
-    }
-  }
   int changed = 0;
   for (int i = 0; i < kSlotCount; ++i) {
     SoundSlot* slot = slots[i];
@@ -255,11 +244,10 @@ void EndSlotCopies(SoundSlot* const* slots, int milliseconds) {
       slots[i]->preparing = 0;
       slots[i]->notice = SlotNotice::kCopyUnfinished;
     }
-    if (CancelPlaceInSoundFolder(&copies[i], milliseconds)) continue;
-    copies[i] = nullptr;  // left to the process's end
+    // One that does not stop in time (a read that hangs) is left to end
+    // by itself, or with the process.
+    CancelPlaceInSoundFolder(&copies[i], milliseconds);
   }
-  for (SoundFolderJob*& job : stoppedCopies) CancelPlaceInSoundFolder(&job, milliseconds);
-  stoppedCopies.clear();
 }
 
 bool RetryMissingSound(SoundSlot* slot, const SlotLook& look, int level) {

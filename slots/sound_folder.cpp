@@ -9,12 +9,17 @@
 #include "platform/platform.h"
 #include "slots/list_name.h"
 
+// Who frees a job: its caller, or (once the caller has let go of it) the
+// work itself when it ends.
+enum JobOwner { kCallerOwns, kWorkEnded, kLetGo };
+
 struct SoundFolderJob {
   std::string chosen;  // as given
   std::string source;  // its full path
   std::string folder;  // the sound folder's full path
   std::atomic<bool> cancel{false};
   int work = -1;  // the work thread's handle; -1 when run in place
+  std::atomic<int> owner{kCallerOwns};
   // Written by the work, read once it has ended.
   PlaceResult result = PlaceResult::kPreparing;
   std::string placedName;  // the name inside the sound folder
@@ -119,6 +124,13 @@ void PlaceJob(void* data) {
   Fail(job, PlaceResult::kCopyFailed, "no free name");
 }
 
+void RunPlaceJob(void* data) {
+  SoundFolderJob* job = static_cast<SoundFolderJob*>(data);
+  PlaceJob(job);
+  // The job is not touched after this by the work.
+  if (job->owner.exchange(kWorkEnded) == kLetGo) delete job;
+}
+
 }  // namespace
 
 PlaceResult BeginPlaceInSoundFolder(const char* chosenPath, const char* boardFolder,
@@ -155,8 +167,8 @@ PlaceResult BeginPlaceInSoundFolder(const char* chosenPath, const char* boardFol
   started->chosen = chosenPath;
   started->source = full;
   started->folder = folder;
-  started->work = StartWork(PlaceJob, started);
-  if (started->work == -1) PlaceJob(started);  // no thread: in place, as a last resort
+  started->work = StartWork(RunPlaceJob, started);
+  if (started->work == -1) RunPlaceJob(started);  // no thread: in place, as a last resort
   *job = started;
   return PollPlaceInSoundFolder(job, loadPath, listName);
 }
@@ -180,10 +192,15 @@ PlaceResult PollPlaceInSoundFolder(SoundFolderJob** job, char (&loadPath)[kFullP
 bool CancelPlaceInSoundFolder(SoundFolderJob** job, int milliseconds) {
   SoundFolderJob* running = *job;
   if (running == nullptr) return true;
-  running->cancel.store(true);
-  if (running->work != -1 && WaitWork(running->work, milliseconds) != 1) return false;
-  delete running;
   *job = nullptr;
+  running->cancel.store(true);
+  if (running->work != -1 && WaitWork(running->work, milliseconds) == 0) {
+    ForgetWork(running->work);
+    // Still running: the work frees the job when it ends, unless it
+    // ended just now.
+    if (running->owner.exchange(kLetGo) != kWorkEnded) return false;
+  }
+  delete running;
   return true;
 }
 

@@ -43,9 +43,9 @@ PlaceResult BeginPlaceInSoundFolder(const char* chosenPath, const char* boardFol
 PlaceResult PollPlaceInSoundFolder(SoundFolderJob** job, char (&loadPath)[kFullPathLength],
                                    char (&listName)[kPathLength]);
 // Stops the job, waiting at most milliseconds for it to end: true when it
-// ended (anything it began in the folder taken away; *job freed and null).
-// False while it still runs: PollPlaceInSoundFolder then says kCancelled
-// once it has ended.
+// ended (anything it began in the folder taken away). False when it still
+// runs: it then ends by itself at its next step and frees itself. *job is
+// null after either.
 bool CancelPlaceInSoundFolder(SoundFolderJob** job, int milliseconds);
 // The chosen file the job places.
 const char* ChosenPathOf(const SoundFolderJob* job);

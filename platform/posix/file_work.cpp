@@ -19,6 +19,7 @@ constexpr int kMaxWorks = 256;
 
 struct Work {
   bool used = false;
+  bool forgotten = false;  // nobody asks: free once finished
   pthread_t thread{};
   WorkFunction function = nullptr;
   void* data = nullptr;
@@ -64,7 +65,9 @@ int StartWork(WorkFunction function, void* data) {
   if (function == nullptr) return -1;
   for (int handle = 0; handle < kMaxWorks; ++handle) {
     Work& work = works[handle];
+    if (work.used && work.forgotten) WorkFinished(handle);
     if (work.used) continue;
+    work.forgotten = false;
     work.function = function;
     work.data = data;
     work.finished.store(false, std::memory_order_relaxed);
@@ -128,4 +131,9 @@ FileCompare CompareFileContent(const char* a, const char* b, const std::atomic<b
   if (first >= 0) close(first);
   if (second >= 0) close(second);
   return result;
+}
+
+void ForgetWork(int handle) {
+  Work* work = WorkOf(handle);
+  if (work != nullptr) work->forgotten = true;
 }

@@ -14,6 +14,7 @@ constexpr int kMaxWorks = 256;
 
 struct Work {
   bool used = false;
+  bool forgotten = false;  // nobody asks: free once finished
   HANDLE thread = nullptr;
   WorkFunction function = nullptr;
   void* data = nullptr;
@@ -75,7 +76,9 @@ int StartWork(WorkFunction function, void* data) {
   if (function == nullptr) return -1;
   for (int handle = 0; handle < kMaxWorks; ++handle) {
     Work& work = works[handle];
+    if (work.used && work.forgotten) WorkFinished(handle);
     if (work.used) continue;
+    work.forgotten = false;
     work.function = function;
     work.data = data;
     work.finished.store(false, std::memory_order_relaxed);
@@ -139,4 +142,9 @@ FileCompare CompareFileContent(const char* a, const char* b, const std::atomic<b
   if (first != INVALID_HANDLE_VALUE) CloseHandle(first);
   if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
   return result;
+}
+
+void ForgetWork(int handle) {
+  Work* work = WorkOf(handle);
+  if (work != nullptr) work->forgotten = true;
 }

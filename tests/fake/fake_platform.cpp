@@ -390,6 +390,12 @@ int WaitWork(int handle, int) {
   return WorkFinished(handle);
 }
 
+void ForgetWork(int handle) {
+  if (handle >= 0 && static_cast<size_t>(handle) < fake.works.size()) {
+    fake.works[static_cast<size_t>(handle)].taken = true;
+  }
+}
+
 FileCompare CompareFileContent(const char* a, const char* b, const std::atomic<bool>* cancel) {
   ++fake.compares;
   if (cancel != nullptr && cancel->load()) return FileCompare::kCancelled;
