@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/sound/sound_mixer.h"
@@ -97,6 +98,9 @@ void CloseSoundOutput() {
     // stays up (quitting it would wait for the same thread again).
     SDL_DetachThread(helper);
     leftOpen = true;
+    std::fprintf(stderr,
+                 "zarbelle: the sound device did not close within a second (a sound "
+                 "server that hangs?); ending without it\n");
     return;
   } else {
     SDL_WaitThread(helper, nullptr);
