@@ -350,6 +350,7 @@ else
     check "hung server: ends with 0" test "$?" = 0
   fi
   check "hung server: the list was saved" test "$(line_of "$b" 1)" = song.wav
+  check "hung server: said on standard error" grep -q "did not close within a second" "$b.stderr"
   # The next start, on another device while the server is still stopped.
   launch "$b"
   check "hung server: the next start is no 'already open'" kill -0 "$board_pid"
