@@ -8,6 +8,9 @@
 
 namespace {
 
+// How long the end waits for the copies still running to stop.
+constexpr int kCopyStopMilliseconds = 1000;
+
 int LabelWidth(const SoundBoard* board, const char* text) {
   return FormattedTextWidth(board->labelFont, "%s", text);
 }
@@ -100,6 +103,19 @@ void ApplyLevel(SoundBoard* board, float percent, int first, int end) {
 
 }  // namespace
 
+void RetryMissingSounds(SoundBoard* board) {
+  static int frames = 0;
+  if (++frames < kMissingCheckFrames) return;
+  frames = 0;
+  const SlotLook look = SlotLookOf(board);
+  for (int i = 0; i < kSlotCount; ++i) {
+    SoundSlot* slot = board->slots[i];
+    if (slot == nullptr || slot->missing == 0) continue;
+    const float level = i < kMainGroupSlots ? board->mainVolume : board->page6Volume;
+    RetryMissingSound(slot, look, PlatformLevel(level));
+  }
+}
+
 void ApplyMainVolume(SoundBoard* board) {
   ApplyLevel(board, board->mainVolume, 0, kMainGroupSlots);
 }
@@ -110,6 +126,8 @@ void ApplyPage6Volume(SoundBoard* board) {
 
 void DestroyBoard(SoundBoard* board) {
   if (board == nullptr) return;
+  // A copy still running is stopped: its slot's list name stays as it was.
+  EndSlotCopies(board->slots, kCopyStopMilliseconds);
   DeleteAllImages();
   DeleteAllSounds();
   for (SoundSlot*& slot : board->slots) {
@@ -120,8 +138,9 @@ void DestroyBoard(SoundBoard* board) {
 }
 
 SlotLook SlotLookOf(const SoundBoard* board) {
-  return {board->nameFont,     board->nameFontSize, board->colourText,  board->colourIdle,
-          board->colourActive, board->colourHover,  board->colourEmpty, kScreenWidth};
+  return {board->nameFont,        board->nameFontSize,      board->colourText,  board->colourIdle,
+          board->colourActive,    board->colourHover,       board->colourEmpty, kScreenWidth,
+          MakeColour(48, 48, 48), MakeColour(255, 255, 255)};
 }
 
 void DrawHoverHalo(const SoundBoard* board, const ButtonRect& rect) {

@@ -69,6 +69,10 @@ void StopOrFadeAllSounds(SoundBoard* board, bool fade);
 // Turns the page by step (+1 next, -1 previous), wrapping round.
 void TurnPage(SoundBoard* board, int step);
 void ApplyMainVolume(SoundBoard* board);
+// Every kMissingCheckFrames frames: the slots whose listed file is missing
+// look for it again, and load it once it is there.
+constexpr int kMissingCheckFrames = 120;
+void RetryMissingSounds(SoundBoard* board);
 void ApplyPage6Volume(SoundBoard* board);
 void DestroyBoard(SoundBoard* board);
 

@@ -61,6 +61,8 @@ void RunControlPass(SoundBoard* board) {
   RunPageKeys(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));
+  FinishSlotCopies(board->slots, SlotLookOf(board));
+  RetryMissingSounds(board);
 
   const int first = board->pageIndex * kSlotsPerPage;
   for (int i = first; i < first + kSlotsPerPage; ++i) {

@@ -214,7 +214,7 @@ int GetOpenFileNameA(OPENFILENAMEA* record);
 // ---- files dropped on the window -------------------------------------------
 
 constexpr int kMaxDragFiles = 20;
-constexpr int kDragPathLength = 260;
+constexpr int kDragPathLength = 4096;  // a full path as long as the system allows
 
 // One drop: the files let go on the window at once, in their order.
 struct DragFiles {

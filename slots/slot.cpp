@@ -4,12 +4,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "persistence/board_text.h"
 #include "slots/list_name.h"
 #include "slots/sound_folder.h"
 
 namespace {
 
 constexpr int kPlaybackBuffers = 3;
+constexpr const char* kMissingLabel = "ファイルなし";
+constexpr const char* kPreparingLabel = "コピー中…";
+
+// The copy into the sound folder running for each slot, by index.
+SoundFolderJob* copies[kSlotCount];
+
+SoundFolderJob*& CopyOf(const SoundSlot* slot) {
+  return copies[slot->slotNumber - 1];
+}
+
+void StopCopy(SoundSlot* slot) {
+  if (CopyOf(slot) == nullptr) return;
+  SoundFolderJob* job = CopyOf(slot);
+  CopyOf(slot) = nullptr;
+  slot->preparing = 0;
+  // One still running stops at its next block, by itself.
+  CancelPlaceInSoundFolder(&job, 0);
+}
 
 void ClearNames(SoundSlot* slot) {
   std::memset(slot->filePath, 0, sizeof slot->filePath);
@@ -29,6 +48,38 @@ const char* FileNameOf(const char* path) {
   const char* slash = std::strrchr(path, '/');
   return slash != nullptr ? slash + 1 : path;
 }
+
+namespace {
+
+// The listed name in the slot's name image, for a slot whose file is
+// missing: drawn over its empty box until the file appears.
+void RenderMissingName(SoundSlot* slot, const SlotLook& look) {
+  char shown[kPathLength];
+  ShownTextOf(slot->listName, shown);
+  SetDrawTarget(slot->nameImage);
+  ClearDrawTarget();
+  DrawFormattedText(0, 0, look.colourBandText, look.nameFont, "%s", FileNameOf(shown));
+  SetDrawTarget(kBackBuffer);
+}
+
+// A listed sound that did not load because none of its paths names
+// anything (a file that does not load but is there is no missing one).
+void MarkIfMissing(SoundSlot* slot, const char (*paths)[kPathLength], int count,
+                   const SlotLook& look) {
+  bool there = false;
+  for (int i = 0; i < count; ++i) {
+    there = there || GetFileAttributesA(paths[i]) != INVALID_FILE_ATTRIBUTES;
+  }
+  // The list's placeholder for an empty slot is not waited for.
+  const bool placeholder = std::strcmp(slot->listName, kNoSoundName) == 0;
+  slot->missing = count > 0 && !there && !placeholder ? 1 : 0;
+  slot->notice = slot->missing == 1   ? SlotNotice::kMissing
+                 : count > 0 && there ? SlotNotice::kNotLoaded
+                                      : SlotNotice::kNone;
+  if (slot->missing == 1) RenderMissingName(slot, look);
+}
+
+}  // namespace
 
 SoundSlot* CreateSlot(int index, int x, int y, const char* listName, const SlotLook& look) {
   SoundSlot* slot = static_cast<SoundSlot*>(std::calloc(1, sizeof(SoundSlot)));
@@ -55,6 +106,7 @@ SoundSlot* CreateSlot(int index, int x, int y, const char* listName, const SlotL
   }
   if (slot->soundHandle == -1) {
     ClearNames(slot);
+    MarkIfMissing(slot, paths, count, look);
   } else {
     RenderSlotName(slot, look);
   }
@@ -63,8 +115,8 @@ SoundSlot* CreateSlot(int index, int x, int y, const char* listName, const SlotL
 
 void RenderSlotName(SoundSlot* slot, const SlotLook& look) {
   char scratch[kPathLength];
-  ShownTextOf(slot->filePath, scratch);
-  char* name = const_cast<char*>(FileNameOf(scratch));
+  ShownTextOf(FileNameOf(slot->filePath), scratch);
+  char* name = scratch;
   char* dot = std::strrchr(name, '.');
   if (dot != nullptr) *dot = '\0';
   std::memset(slot->displayName, 0, sizeof slot->displayName);
@@ -78,39 +130,143 @@ void RenderSlotName(SoundSlot* slot, const SlotLook& look) {
 
 namespace {
 
+SlotNotice NoticeOf(PlaceResult placed) {
+  switch (placed) {
+    case PlaceResult::kPreparing:
+      return SlotNotice::kPreparing;
+    case PlaceResult::kCopyFailed:
+      return SlotNotice::kCopyFailed;
+    case PlaceResult::kNameTooLong:
+      return SlotNotice::kNameTooLong;
+    case PlaceResult::kNotRegular:
+      return SlotNotice::kNotRegular;
+    case PlaceResult::kPlaced:
+    case PlaceResult::kCancelled:
+      break;
+  }
+  return SlotNotice::kNone;
+}
+
 // The slot takes sound, loaded from the file at chosenPath, and names it
-// by the file's place in the sound folder.
+// by the file's place in the sound folder: at once for a file inside it;
+// for one from elsewhere once its copy there has ended. Until then the
+// sound plays from chosenPath and the slot list keeps the slot's earlier
+// name, so that a list written meanwhile never names an unfinished copy.
 void TakeSound(SoundSlot* slot, int sound, const char* chosenPath, const SlotLook& look,
                float mainVolume) {
+  StopCopy(slot);
   slot->soundHandle = sound;
   slot->fading = 0;
-  PlaceInSoundFolder(chosenPath, slot->filePath, slot->listName);
+  slot->missing = 0;
+  slot->notice = SlotNotice::kNone;
+  static char here[kFullPathLength];
+  if (GetCurrentDirectoryA(sizeof here, here) == 0) here[0] = '\0';
+  char listName[kPathLength];
+  std::snprintf(listName, sizeof listName, "%s", slot->listName);
+  const PlaceResult placed =
+      BeginPlaceInSoundFolder(chosenPath, here, &CopyOf(slot), slot->filePath, listName);
+  if (placed == PlaceResult::kPreparing) {
+    std::snprintf(slot->filePath, sizeof slot->filePath, "%s", chosenPath);
+    slot->preparing = 1;
+    slot->notice = SlotNotice::kPreparing;
+  } else {
+    std::snprintf(slot->listName, sizeof slot->listName, "%s", listName);
+    slot->notice = NoticeOf(placed);
+  }
   RenderSlotName(slot, look);
   SetSoundVolume(PlatformLevel(mainVolume), slot->soundHandle);
 }
 
 int LoadChosen(const char* path) {
-  return std::strlen(path) < kPathLength ? LoadSound(path, kPlaybackBuffers) : -1;
+  return std::strlen(path) < kFullPathLength ? LoadSound(path, kPlaybackBuffers) : -1;
 }
 
 }  // namespace
 
 void ReplaceSlotSound(SoundSlot* slot, const char* newPath, const SlotLook& look,
                       float mainVolume) {
+  StopCopy(slot);
   DeleteSound(slot->soundHandle);
   slot->soundHandle = -1;
   ClearNames(slot);
-  std::memset(slot->listName, 0, sizeof slot->listName);
+  slot->missing = 0;
   const int sound = LoadChosen(newPath);
-  if (sound != -1) TakeSound(slot, sound, newPath, look, mainVolume);
+  if (sound != -1) {
+    TakeSound(slot, sound, newPath, look, mainVolume);
+  } else {
+    std::memset(slot->listName, 0, sizeof slot->listName);
+    slot->notice = SlotNotice::kNotLoaded;
+  }
 }
 
 bool OfferSlotSound(SoundSlot* slot, const char* path, const SlotLook& look, float mainVolume) {
   const int sound = LoadChosen(path);
-  if (sound == -1) return false;
+  if (sound == -1) {
+    slot->notice = SlotNotice::kNotLoaded;
+    return false;
+  }
   DeleteSound(slot->soundHandle);
   ClearNames(slot);
   TakeSound(slot, sound, path, look, mainVolume);
+  return true;
+}
+
+int FinishSlotCopies(SoundSlot* const* slots, const SlotLook& look) {
+  static char loadPath[kFullPathLength];
+  char listName[kPathLength];
+  int changed = 0;
+  for (int i = 0; i < kSlotCount; ++i) {
+    SoundSlot* slot = slots[i];
+    if (copies[i] == nullptr || slot == nullptr) continue;
+    const PlaceResult placed = PollPlaceInSoundFolder(&copies[i], loadPath, listName);
+    if (placed == PlaceResult::kPreparing) continue;
+    slot->preparing = 0;
+    slot->notice = NoticeOf(placed);
+    if (placed == PlaceResult::kCancelled) continue;
+    // The sound goes on playing from where it was loaded; the slot is now
+    // named by its copy (or by its bare name where none could be made).
+    std::snprintf(slot->filePath, sizeof slot->filePath, "%s", loadPath);
+    std::snprintf(slot->listName, sizeof slot->listName, "%s", listName);
+    RenderSlotName(slot, look);
+    ++changed;
+  }
+  return changed;
+}
+
+void EndSlotCopies(SoundSlot* const* slots, int milliseconds) {
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (copies[i] == nullptr) continue;
+    std::fprintf(stderr,
+                 "zarbelle: the board ended before \"%s\" was copied into the se folder; "
+                 "slot %d keeps the name it had before\n",
+                 ChosenPathOf(copies[i]), i + 1);
+    if (slots[i] != nullptr) {
+      slots[i]->preparing = 0;
+      slots[i]->notice = SlotNotice::kCopyUnfinished;
+    }
+    // One that does not stop in time (a read that hangs) is left to end
+    // by itself, or with the process.
+    CancelPlaceInSoundFolder(&copies[i], milliseconds);
+  }
+}
+
+bool RetryMissingSound(SoundSlot* slot, const SlotLook& look, int level) {
+  if (slot->missing == 0) return false;
+  char paths[2][kPathLength];
+  const int count = SoundPathsOfListName(slot->listName, paths);
+  for (int i = 0; i < count && slot->soundHandle == -1; ++i) {
+    if (GetFileAttributesA(paths[i]) == INVALID_FILE_ATTRIBUTES) continue;
+    slot->soundHandle = LoadSound(paths[i], kPlaybackBuffers);
+    if (slot->soundHandle != -1) {
+      std::snprintf(slot->filePath, sizeof slot->filePath, "%s", paths[i]);
+    }
+  }
+  if (slot->soundHandle == -1) return false;
+  slot->missing = 0;
+  slot->notice = SlotNotice::kNone;
+  slot->fading = 0;
+  RenderSlotName(slot, look);
+  SetSoundVolume(level, slot->soundHandle);
   return true;
 }
 
@@ -133,10 +289,25 @@ void DrawSlot(const SoundSlot* slot, const SlotLook& look) {
   const ButtonRect& r = slot->rect;
   if (slot->soundHandle == -1) {
     DrawRect(r.x1, r.y1, r.x2, r.y2, look.colourEmpty, 1);
+    // A missing file: its name on a band of its own over the empty box,
+    // under a line that says it is missing.
+    if (slot->missing == 1) {
+      const int top = r.y1 + 2 * look.nameFontSize;
+      DrawRect(r.x1, top, r.x2, top + 2 * look.nameFontSize + 6, look.colourBand, 1);
+      DrawFormattedText(r.x1 + 2, top + 2, look.colourBandText, look.nameFont, "%s", kMissingLabel);
+      DrawImage(r.x1 + 2, top + look.nameFontSize + 4, slot->nameImage, 1);
+    }
   } else {
     const bool playing = GetSoundState(slot->soundHandle) == 1;
     DrawRect(r.x1, r.y1, r.x2, r.y2, playing ? look.colourActive : look.colourIdle, 1);
     DrawImage(r.x1, r.y1 + look.nameFontSize, slot->nameImage, 1);
+    // Its copy into the sound folder runs: a band across the lower part.
+    if (slot->preparing == 1) {
+      const int top = r.y2 - look.nameFontSize - 8;
+      DrawRect(r.x1, top, r.x2, r.y2, look.colourBand, 1);
+      DrawFormattedText(r.x1 + 4, top + 4, look.colourBandText, look.nameFont, "%s",
+                        kPreparingLabel);
+    }
   }
   DrawFormattedText(r.x1, r.y1, look.colourText, look.nameFont, "%d", slot->slotNumber);
 }

@@ -9,12 +9,28 @@ constexpr int kSlotsPerPage = 20;
 constexpr int kPageCount = 6;
 constexpr int kFadeOutMilliseconds = 2000;  // a stop with Shift held
 constexpr int kHaloMargin = 10;
+// Names the slot list holds, and paths below the sound folder.
 constexpr int kPathLength = 260;
+// A full path from the dialog or a drop: as long as the system allows.
+constexpr int kFullPathLength = 4096;
 constexpr int kSlotWidth = 170;
 constexpr int kSlotHeight = 143;
 constexpr int kNameImageWidth = 170;
 // Folder of the sound files, below the board folder.
 constexpr const char* kSoundFolderPrefix = "se/";
+
+// What became of the file last given to a slot or listed for it, for the
+// board to tell the user.
+enum class SlotNotice {
+  kNone,
+  kPreparing,       // it plays from where it is while its copy into the sound folder runs
+  kCopyFailed,      // the copy cannot be made: it plays from where it is until the board ends
+  kNameTooLong,     // the sound folder cannot hold it under its name: as kCopyFailed
+  kNotRegular,      // not a regular file (a FIFO, a device): not copied
+  kNotLoaded,       // not a sound the board plays: the slot did not take it
+  kMissing,         // the listed file is not in the sound folder; it loads once it appears
+  kCopyUnfinished,  // the board ended before the copy did: the list keeps the earlier name
+};
 
 struct SoundSlot {
   int nameImage;    // kNameImageWidth x name font size, with alpha
@@ -24,13 +40,20 @@ struct SoundSlot {
   int x;
   int y;
   ButtonRect rect;
-  char filePath[kPathLength];     // all zero when empty
-  char displayName[kPathLength];  // file name without folder and extension
+  char filePath[kFullPathLength];  // all zero when empty
+  char displayName[kPathLength];   // file name without folder and extension
   // What the slot list keeps for this slot: the path inside the sound
   // folder, byte for byte as the list had it. Kept while a listed sound
   // does not load, so that an unplugged drive does not wipe the list.
   char listName[kPathLength];
   int fading;  // 1 from a fade-out until the sound is started or stopped again
+  // 1 while the sound's copy into the sound folder runs: it plays from
+  // where it was chosen meanwhile, and listName keeps what it held before.
+  int preparing;
+  // 1 while the listed file is missing from the sound folder: the slot is
+  // empty, shows listName and loads the file once it appears.
+  int missing;
+  SlotNotice notice;  // the last outcome, kNone when all went well
 };
 
 // What a slot draws with: the board's name font and colours.
@@ -42,7 +65,9 @@ struct SlotLook {
   Colour colourActive;
   Colour colourHover;
   Colour colourEmpty;
-  int windowWidth;  // the hovered slot's name is centred across the window
+  int windowWidth;        // the hovered slot's name is centred across the window
+  Colour colourBand;      // the band a missing or preparing slot shows its state in
+  Colour colourBandText;  // its text
 };
 
 // listName is a path inside the sound folder as the slot list holds it,
@@ -58,6 +83,18 @@ void ReplaceSlotSound(SoundSlot* slot, const char* newPath, const SlotLook& look
 // as above); a file that does not load leaves the slot as it was.
 // True when the slot took it.
 bool OfferSlotSound(SoundSlot* slot, const char* path, const SlotLook& look, float mainVolume);
+// Takes what the copies of chosen files into the sound folder have finished
+// since the last call: each such slot is then named by its copy (or, where
+// the copy could not be made, as before). Never waits. The number of slots
+// whose list name changed.
+int FinishSlotCopies(SoundSlot* const* slots, const SlotLook& look);
+// At the end: stops the copies still running (waiting at most
+// milliseconds); their slots keep the list names they had before, and a
+// line on standard error says so for each.
+void EndSlotCopies(SoundSlot* const* slots, int milliseconds);
+// Tries again to load the listed sound of a slot whose file was missing:
+// true when it now loaded (then played at level, 0..255).
+bool RetryMissingSound(SoundSlot* slot, const SlotLook& look, int level);
 void DrawSlot(const SoundSlot* slot, const SlotLook& look);
 // Filled rectangle in colour reaching kHaloMargin beyond rect.
 void DrawHalo(const ButtonRect& rect, Colour colour);

@@ -16,7 +16,7 @@ constexpr char kSoundFilter[] =
 // The dialog's buffers live for the whole run: the last filter pattern and
 // the last chosen path are offered again next time.
 char customFilter[256] = "Before files\0*.*";
-char chosenPath[kPathLength];
+char chosenPath[kFullPathLength];
 char chosenTitle[kPathLength];
 
 }  // namespace

@@ -14,6 +14,8 @@ run_packages=(
 test_packages=(
   libgtest-dev clang-format xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick
   opus-tools clang fonts-dejavu-core openbox strace
+  # A sound server of the tests' own, to hang (tests/reliability/board_faults.sh).
+  pulseaudio pulseaudio-utils
   desktop-file-utils man-db groff-base dpkg-dev file binutils
   # The Windows build and its tests under Wine (tools/windows/).
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 ninja-build zip

@@ -22,6 +22,7 @@
 #include "platform/sdl/input_guard.h"
 #include "platform/sdl/key_codes.h"
 #include "platform/sound/sound_device.h"
+#include "platform/sound/sound_output.h"
 #include "resources/icon.h"
 
 namespace {
@@ -125,12 +126,24 @@ bool StartVideo() {
   return false;
 }
 
+// SDL_Quit, except where the sound device's close was left unfinished (a
+// hung sound server): the audio subsystem then stays as it is, since
+// quitting it would wait on that device again, and the process ends
+// without it.
+void QuitSdl() {
+  if (SoundOutputLeftOpen()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  } else {
+    SDL_Quit();
+  }
+}
+
 // A start that failed undoes all of it, the sound device and the decoding
 // a PrefetchSounds before InitKit began included.
 int AbandonStart() {
   DestroyWindow();
   CloseSoundDevice();
-  SDL_Quit();
+  QuitSdl();
   CloseInstanceSocket();
   ReleaseInstanceLock();
   return -1;
@@ -380,7 +393,7 @@ int EndKit() {
   CanvasStop();
   ResumePointerCapture();
   DestroyWindow();
-  SDL_Quit();
+  QuitSdl();
   CloseInstanceSocket();
   ReleaseInstanceLock();
   kit = Kit{};

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/sound/sound_mixer.h"
 
 namespace {
@@ -9,8 +13,33 @@ namespace {
 static_assert(kMixFormat == AUDIO_S16SYS, "the mixer's samples are SDL's native 16-bit ones");
 
 SDL_AudioDeviceID device = 0;
+// Set once the device is being closed: a callback after that plays silence
+// and leaves the mixer alone.
+std::atomic<bool> closing{false};
+// A close that did not end in time: the device is left to the process's end.
+bool leftOpen = false;
+// How long the close of a device may take before it is left behind. A sound
+// server that hangs (stopped, or waiting on a dead device) would otherwise
+// keep the board's exit waiting for as long as it hangs.
+constexpr Uint32 kCloseWaitMilliseconds = 1000;
+
+struct PendingClose {
+  SDL_AudioDeviceID device;
+  SDL_sem* done;
+};
+
+int SDLCALL CloseOnHelper(void* data) {
+  PendingClose* close = static_cast<PendingClose*>(data);
+  SDL_CloseAudioDevice(close->device);
+  SDL_SemPost(close->done);
+  return 0;
+}
 
 void SDLCALL MixCallback(void* mixer, Uint8* stream, int length) {
+  if (closing.load(std::memory_order_acquire)) {
+    std::memset(stream, 0, static_cast<std::size_t>(length));
+    return;
+  }
   const int frames = length / static_cast<int>(kMixFrameBytes);
   MixSoundInto(static_cast<SoundMixer*>(mixer), reinterpret_cast<std::int16_t*>(stream), frames);
 }
@@ -50,7 +79,37 @@ bool OpenSoundOutput(SoundMixer* mixer, int* rate, std::uint16_t* format, int* c
 
 void CloseSoundOutput() {
   if (device == 0) return;
-  SDL_CloseAudioDevice(device);
+  // A callback running now ends before the flag is set; every later one
+  // leaves the mixer alone. Only the callback itself holds this lock.
+  SDL_LockAudioDevice(device);
+  closing.store(true, std::memory_order_release);
+  SDL_UnlockAudioDevice(device);
+  // The close waits for the device's thread, which waits on the sound
+  // server: on a helper thread, waited for only so long.
+  static PendingClose pending;
+  pending = {device, SDL_CreateSemaphore(0)};
+  SDL_Thread* helper =
+      pending.done != nullptr ? SDL_CreateThread(CloseOnHelper, "sound close", &pending) : nullptr;
   device = 0;
+  if (helper == nullptr) {
+    CloseOnHelper(&pending);
+  } else if (SDL_SemWaitTimeout(pending.done, kCloseWaitMilliseconds) != 0) {
+    // Left behind: its semaphore stays for the helper, the audio subsystem
+    // stays up (quitting it would wait for the same thread again).
+    SDL_DetachThread(helper);
+    leftOpen = true;
+    std::fprintf(stderr,
+                 "zarbelle: the sound device did not close within a second (a sound "
+                 "server that hangs?); ending without it\n");
+    return;
+  } else {
+    SDL_WaitThread(helper, nullptr);
+  }
+  if (pending.done != nullptr) SDL_DestroySemaphore(pending.done);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  closing.store(false, std::memory_order_release);
+}
+
+bool SoundOutputLeftOpen() {
+  return leftOpen;
 }

@@ -11,4 +11,9 @@ struct SoundMixer;
 // from what is asked; false when there is no such device.
 bool OpenSoundOutput(SoundMixer* mixer, int* rate, std::uint16_t* format, int* channels);
 // Closes the device: once this returns the mixer is never called again.
+// It waits about a second at most: a device whose close does not end by
+// then (a hung sound server) is left to end with the process.
 void CloseSoundOutput();
+// True once a close was left unfinished: the audio subsystem must then not
+// be shut down (it would wait for the same device again).
+bool SoundOutputLeftOpen();

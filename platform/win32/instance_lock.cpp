@@ -16,6 +16,7 @@ namespace {
 HANDLE lock = nullptr;
 HANDLE showRequest = nullptr;
 bool heldElsewhere = false;
+bool unguarded = false;  // the lock's name is another user's: none taken
 std::string lockName;
 
 std::wstring UserName() {
@@ -37,11 +38,21 @@ std::wstring ObjectName(const char* name, const wchar_t* kind) {
 }  // namespace
 
 bool TakeInstanceLock(const char* name) {
-  if (lock != nullptr) return true;
+  if (lock != nullptr || unguarded) return true;
   heldElsewhere = false;
   const std::wstring wide = ObjectName(name, L"lock");
   lockName = Utf8FromWide(wide.c_str());
   HANDLE mutex = CreateMutexW(nullptr, TRUE, wide.c_str());
+  if (mutex == nullptr && GetLastError() == ERROR_ACCESS_DENIED) {
+    // The name is taken by an object this user may not open: another
+    // user's (a program started as another user in this session). That is
+    // no copy of this user's board: it runs, without the guard.
+    std::fprintf(stderr,
+                 "zarbelle: the one-copy lock's name belongs to another user; "
+                 "running without it\n");
+    unguarded = true;
+    return true;
+  }
   if (mutex == nullptr) return false;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     // Another process made it first and holds it (the initial owner only
@@ -67,6 +78,7 @@ std::string InstanceLockPath() {
 }
 
 void ReleaseInstanceLock() {
+  unguarded = false;
   if (lock == nullptr) return;
   ReleaseMutex(lock);
   CloseHandle(lock);

@@ -356,3 +356,75 @@ unsigned GetFullPathNameA(const char* path, unsigned bufferLength, char* buffer,
   std::memcpy(buffer, full.c_str(), full.size() + 1);
   return static_cast<unsigned>(full.size());
 }
+
+// ---- work: on the caller's thread, at once or when the test says -------------
+
+int StartWork(WorkFunction work, void* data) {
+  if (fake.workFails || work == nullptr) return -1;
+  FakeWork entry;
+  entry.function = work;
+  entry.data = data;
+  fake.works.push_back(entry);
+  if (!fake.holdWork) FakeRunWork();
+  return static_cast<int>(fake.works.size()) - 1;
+}
+
+void FakeRunWork() {
+  for (size_t i = 0; i < fake.works.size(); ++i) {
+    if (fake.works[i].done) continue;
+    fake.works[i].done = true;
+    fake.works[i].function(fake.works[i].data);
+  }
+}
+
+int WorkFinished(int handle) {
+  if (handle < 0 || static_cast<size_t>(handle) >= fake.works.size()) return -1;
+  FakeWork& work = fake.works[static_cast<size_t>(handle)];
+  if (work.taken) return -1;
+  if (!work.done) return 0;
+  work.taken = true;
+  return 1;
+}
+
+int WaitWork(int handle, int) {
+  return WorkFinished(handle);
+}
+
+void ForgetWork(int handle) {
+  if (handle >= 0 && static_cast<size_t>(handle) < fake.works.size()) {
+    fake.works[static_cast<size_t>(handle)].taken = true;
+  }
+}
+
+FileCompare CompareFileContent(const char* a, const char* b, const std::atomic<bool>* cancel) {
+  ++fake.compares;
+  if (cancel != nullptr && cancel->load()) return FileCompare::kCancelled;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::u8path(a), error) ||
+      !std::filesystem::is_regular_file(std::filesystem::u8path(b), error)) {
+    return FileCompare::kNotRegular;
+  }
+  std::ifstream first(std::filesystem::u8path(a), std::ios::binary);
+  std::ifstream second(std::filesystem::u8path(b), std::ios::binary);
+  if (!first || !second) return FileCompare::kUnreadable;
+  std::ostringstream contentA;
+  std::ostringstream contentB;
+  contentA << first.rdbuf();
+  contentB << second.rdbuf();
+  return contentA.str() == contentB.str() ? FileCompare::kSame : FileCompare::kDifferent;
+}
+
+FileCopy CopyNewFile(const char* existingPath, const char* newPath,
+                     const std::atomic<bool>* cancel) {
+  if (cancel != nullptr && cancel->load()) return FileCopy::kCancelled;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::u8path(existingPath), error)) {
+    return FileCopy::kNotRegular;
+  }
+  // As link() does: anything with the name, a link to nothing too, stays.
+  if (std::filesystem::exists(
+          std::filesystem::symlink_status(std::filesystem::u8path(newPath), error))) {
+    return FileCopy::kExists;
+  }
+  return CopyFileA(existingPath, newPath, 1) != 0 ? FileCopy::kCopied : FileCopy::kFailed;
+}

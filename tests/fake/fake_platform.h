@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_work.h"
 #include "platform/platform.h"
 
 struct FakeSound {
@@ -54,6 +55,14 @@ struct FakeDialogCall {
   int soundsPlaying = 0;  // how many sounds played while it was open
 };
 
+// Work handed to StartWork: run at once, or held until FakeRunWork.
+struct FakeWork {
+  WorkFunction function = nullptr;
+  void* data = nullptr;
+  bool done = false;
+  bool taken = false;  // WorkFinished said 1: the handle is free
+};
+
 struct FakePlatform {
   // inputs
   int mouseX = 0;
@@ -67,6 +76,8 @@ struct FakePlatform {
   std::optional<std::string> dialogAnswer;  // nullopt: the user cancels
   std::vector<DragFiles> drops;             // waiting to be taken, oldest first
   bool copyFails = false;                   // CopyFileA fails as on a full disk
+  bool holdWork = false;   // StartWork's work waits for FakeRunWork instead of running at once
+  bool workFails = false;  // StartWork cannot start a thread
 
   // what the board did
   std::vector<FakeSound> sounds;
@@ -85,6 +96,8 @@ struct FakePlatform {
   int deleteAllSoundsCalls = 0;
   int getMouseButtonsCalls = 0;
   std::vector<std::string> copies;  // "from -> to" of every CopyFileA that copied
+  std::vector<FakeWork> works;      // every StartWork, by handle
+  int compares = 0;                 // CompareFileContent calls
   int dragFileValid = 1;
   bool kitRunning = false;
 };
@@ -95,6 +108,8 @@ extern FakePlatform fake;
 void ResetFake();
 // Queues a drop of these files at window pixel (x, y).
 void FakeDrop(int x, int y, const std::vector<std::string>& paths);
+// Runs the work StartWork held (fake.holdWork), in order.
+void FakeRunWork();
 // Number of sounds currently playing.
 int FakePlayingCount();
 // Width the fake reports for text: 10 px per character (UTF-8 code point).

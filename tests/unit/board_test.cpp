@@ -157,7 +157,8 @@ TEST_F(SlotRecord, TooLongNamesAndPathsLeaveTheSlotEmpty) {
   WriteFile("se_list.txt", longName + "\n");
   StartBoard();
   EXPECT_EQ(board_->slots[0]->soundHandle, -1);
-  const std::string longPath = "/" + std::string(259, 'p');
+  // A chosen path may be as long as the system allows, not longer.
+  const std::string longPath = "/" + std::string(kFullPathLength - 1, 'p');
   fake.loadablePaths.insert(longPath);
   ReplaceSlotSound(board_->slots[1], longPath.c_str(), SlotLookOf(board_), board_->mainVolume);
   EXPECT_EQ(board_->slots[1]->soundHandle, -1);
