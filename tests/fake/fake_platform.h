@@ -67,6 +67,8 @@ struct FakePlatform {
   std::optional<std::string> dialogAnswer;  // nullopt: the user cancels
   std::vector<DragFiles> drops;             // waiting to be taken, oldest first
   bool copyFails = false;                   // CopyFileA fails as on a full disk
+  long long now = 0;                        // GetNowMilliseconds
+  bool backgroundHeld = false;  // jobs wait for FakeFinishBackground instead of running at once
 
   // what the board did
   std::vector<FakeSound> sounds;
@@ -87,6 +89,10 @@ struct FakePlatform {
   std::vector<std::string> copies;  // "from -> to" of every CopyFileA that copied
   int dragFileValid = 1;
   bool kitRunning = false;
+  int backgroundJobs = 0;  // handed to RunInBackground
+  void (*pendingJob)(void*) = nullptr;
+  void* pendingData = nullptr;
+  int (*displayLostHandler)() = nullptr;
 };
 
 extern FakePlatform fake;
@@ -95,6 +101,8 @@ extern FakePlatform fake;
 void ResetFake();
 // Queues a drop of these files at window pixel (x, y).
 void FakeDrop(int x, int y, const std::vector<std::string>& paths);
+// Runs the job RunInBackground holds (with backgroundHeld), if any.
+void FakeFinishBackground();
 // Number of sounds currently playing.
 int FakePlayingCount();
 // Width the fake reports for text: 10 px per character (UTF-8 code point).
