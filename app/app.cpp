@@ -1,7 +1,10 @@
 #include "app/app.h"
 
+#include <cstdio>
+
 #include "app/board_files.h"
 #include "board/board.h"
+#include "board/board_notice.h"
 #include "board/control_pass.h"
 #include "board/startup_directory.h"
 #include "board/volume_strip.h"
@@ -11,6 +14,19 @@
 namespace {
 
 constexpr int kIconResourceId = 101;
+// The exit code when the board could not be saved at the end.
+constexpr int kNotSaved = 1;
+
+SoundBoard* runningBoard = nullptr;
+
+// The display is gone: the window with it, but the board is still here.
+int SaveForLostDisplay() {
+  if (runningBoard == nullptr) return kNotSaved;
+  const bool saved = FinishBoardSaves(runningBoard);
+  std::fprintf(stderr, "zarbelle: the display was lost; %s\n",
+               saved ? "the board was saved" : "the board could not be saved");
+  return saved ? 0 : kNotSaved;
+}
 
 void ConfigurePlatform() {
   SetLogOutput(0);
@@ -38,7 +54,9 @@ void RunFrame(SoundBoard* board) {
   } else {
     RunMainVolumeStrip(board);
   }
+  DrawBoardNotices(board->nameFont, board->nameFontSize);
   PresentFrame();
+  RunBoardSaves(board);
 }
 
 int RunZarbelle() {
@@ -60,14 +78,18 @@ int RunZarbelle() {
   LoadBoardFiles(board);
   InitBoard(board);
   SetDrawTarget(kBackBuffer);
+  runningBoard = board;
+  SetDisplayLostHandler(SaveForLostDisplay);
 
   while (PumpMessages() == 0) {
     if (IsKeyHeld(kKeyEscape) == 1) break;
     RunFrame(board);
   }
 
-  SaveBoardFiles(board);
+  const bool saved = FinishBoardSaves(board);
+  SetDisplayLostHandler(nullptr);
+  runningBoard = nullptr;
   DestroyBoard(board);
   EndKit();
-  return 0;
+  return saved ? 0 : kNotSaved;
 }
