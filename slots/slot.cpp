@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board_notice.h"
 #include "slots/list_name.h"
 #include "slots/sound_folder.h"
 
@@ -90,19 +91,28 @@ void TakeSound(SoundSlot* slot, int sound, const char* chosenPath, const SlotLoo
 }
 
 int LoadChosen(const char* path) {
+  if (!FitsOnOneLine(path)) return -1;
   return std::strlen(path) < kPathLength ? LoadSound(path, kPlaybackBuffers) : -1;
 }
 
 }  // namespace
 
+bool FitsOnOneLine(const char* path) {
+  return std::strpbrk(path, "\r\n") == nullptr;
+}
+
 void ReplaceSlotSound(SoundSlot* slot, const char* newPath, const SlotLook& look,
                       float mainVolume) {
-  DeleteSound(slot->soundHandle);
-  slot->soundHandle = -1;
-  ClearNames(slot);
-  std::memset(slot->listName, 0, sizeof slot->listName);
-  const int sound = LoadChosen(newPath);
-  if (sound != -1) TakeSound(slot, sound, newPath, look, mainVolume);
+  // The slot keeps what it had when the chosen file cannot be taken: with
+  // no sound device, choosing a slot's own file again must not lose it.
+  if (!FitsOnOneLine(newPath)) {
+    PostBoardNotice(NoticeTopic::kChosenFile, kNoticeFewSeconds,
+                    "名前に改行があるファイルは一覧に書けないため使えません: %s",
+                    FileNameOf(newPath));
+  } else if (!OfferSlotSound(slot, newPath, look, mainVolume)) {
+    PostBoardNotice(NoticeTopic::kChosenFile, kNoticeFewSeconds, "読み込めません: %s",
+                    FileNameOf(newPath));
+  }
 }
 
 bool OfferSlotSound(SoundSlot* slot, const char* path, const SlotLook& look, float mainVolume) {
