@@ -6,6 +6,9 @@
 # saves, never anything the script had not yet begun, and nothing lost that
 # the script had finished more than WINDOW seconds before the kill (2 s for
 # the long run; CI gives the board more room, as its machine may be busy).
+# With POWER_CUT_SHIM naming power_cut_shim.so, each kill is a power cut:
+# the board runs with the shim, and what follows is judged on the folder as
+# the disk would show it (power_cut_rebuild.py: only what was flushed).
 #   kill_saves.sh ZARBELLE DROP_FILES FIXTURE_DIR RUNS [SEED] [WINDOW]
 set -uo pipefail
 zarbelle=$(readlink -f "$1")
@@ -38,7 +41,9 @@ done
 now() { date +%s.%N; }
 
 start_in() {
-  (cd "$1" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+  local folder=$1
+  shift
+  (cd "$folder" && exec env "$@" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
     GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
     "$zarbelle") >>"$work/board.log" 2>&1 &
   board_pid=$!
@@ -56,7 +61,13 @@ for run in $(seq 1 "$runs"); do
   mkdir -p "$b/se"
   log="$work/run$run.steps"
   : >"$log"
-  start_in "$b" || { fail "run $run: the board did not start"; continue; }
+  cut=()
+  if [ -n "${POWER_CUT_SHIM:-}" ]; then
+    mkdir -p "$work/store$run"
+    cut=(LD_PRELOAD="$(readlink -f "$POWER_CUT_SHIM")" ZARBELLE_CUT_ROOT="$(readlink -f "$b")"
+      ZARBELLE_CUT_STORE="$work/store$run" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0")
+  fi
+  start_in "$b" "${cut[@]}" || { fail "run $run: the board did not start"; continue; }
   # The kill, at a random moment from 0.3 s to 6 s into the script.
   delay=$(printf '%d.%03d' $((RANDOM % 6)) $((RANDOM % 1000)))
   awk -v d="$delay" 'BEGIN { exit !(d >= 0.3) }' || delay=0.3
@@ -93,6 +104,11 @@ for run in $(seq 1 "$runs"); do
   board_pid=""
   xdotool mouseup 1 2>/dev/null
   [ "$code" = 137 ] && killed_runs=$((killed_runs + 1))
+  if [ -n "${POWER_CUT_SHIM:-}" ]; then
+    python3 "$here/power_cut_rebuild.py" "$work/store$run" "$b.cut"
+    rm -rf "$b" "$work/store$run"
+    mv "$b.cut" "$b"
+  fi
   cp "$b/config.txt" "$work/run$run.config.before" 2>/dev/null
   cp "$b/se_list.txt" "$work/run$run.list.before" 2>/dev/null
   # The next start, left at once: what it read is what it saves.

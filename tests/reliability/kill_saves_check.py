@@ -87,12 +87,14 @@ def list_of(text):
 
 
 reasons = []
-config_text, list_text = read(config_before), read(list_before)
+# A file the first start made but never flushed is not there after a
+# power cut: as before the first save.
+config_text, list_text = read(config_before) or "", read(list_before) or ""
 whole = 1
-if config_text is None or settings_of(config_text) is False:
+if settings_of(config_text) is False:
     whole = 0
     reasons.append("config.txt as the kill left it: %r" % (config_text,))
-if list_text is None or list_of(list_text) is False:
+if list_of(list_text) is False:
     whole = 0
     reasons.append("se_list.txt as the kill left it is not whole")
 
