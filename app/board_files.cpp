@@ -156,8 +156,10 @@ bool LoadSlotList(SoundBoard* board) {
 
 void PrefetchBoardSounds() {
   listedNames.read = false;
-  // A save cut short is finished before anything of it is read.
-  FinishInterruptedSave();
+  // After a save cut short the list is read once that save is finished,
+  // in LoadBoardFiles: this start may yet end before its window (no
+  // display, another copy), and such a start touches no file.
+  if (GetFileAttributesA(kSaveJournalName) != INVALID_FILE_ATTRIBUTES) return;
   const ListedNames& list = ReadSlotListOnce();
   if (list.result == 0) PrefetchListedSounds(list.names);
 }

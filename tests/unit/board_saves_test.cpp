@@ -10,6 +10,7 @@
 #include "app/save_journal.h"
 #include "board/board_notice.h"
 #include "board_fixture.h"
+#include "platform/platform.h"
 #include "test_files.h"
 
 namespace {
@@ -174,6 +175,33 @@ TEST_F(BoardSaves, AJournalTheFilesNoLongerFitIsDroppedAndOneThatFitsIsFinished)
   WriteFile(kSaveJournalName, journal.substr(0, journal.size() / 2));
   EXPECT_FALSE(FinishInterruptedSave());
   EXPECT_EQ(ReadFile("se_list.txt"), "theirs.wav\n");
+  EXPECT_FALSE(FileExists(kSaveJournalName));
+}
+
+// A start after a save cut short between the two files: the start that
+// reads the list early (before the window, which may never come) touches
+// nothing; the board then finishes that save and comes up with it whole.
+TEST_F(BoardSaves, AStartAfterASaveCutShortComesUpWithThatSaveWhole) {
+  WriteFile("config.txt", "1\n2\n0\n");
+  WriteFile("se_list.txt", "old.wav\n");
+  Loadable("old.wav");
+  Loadable("new.wav");
+  ASSERT_TRUE(MakeFolder(folder_ + "/se_list.txt.new"));
+  SavedFile files[] = {{kConfigFileName, "10.000000\n20.000000\n1\n", false},
+                       {kSlotListFileName, "new.wav\n", false}};
+  ASSERT_FALSE(WriteBoardSave(folder_, files, 2).written);
+  RemoveTestFolder(folder_ + "/se_list.txt.new");
+  ASSERT_EQ(ReadFile("se_list.txt"), "old.wav\n") << "new settings, old list";
+
+  PrefetchBoardSounds();
+  EXPECT_TRUE(fake.prefetches.empty());
+  EXPECT_EQ(ReadFile("se_list.txt"), "old.wav\n");
+  EXPECT_TRUE(FileExists(kSaveJournalName));
+
+  StartBoard();
+  EXPECT_EQ(board_->mainVolume, 10.0f);
+  EXPECT_STREQ(board_->slots[0]->listName, "new.wav");
+  EXPECT_NE(HandleOf(1), -1);
   EXPECT_FALSE(FileExists(kSaveJournalName));
 }
 
