@@ -10,6 +10,7 @@
 #include "board/volume_strip.h"
 #include "platform/platform.h"
 #include "slots/slot.h"
+#include "slots/slot_actions.h"
 
 namespace {
 
@@ -86,6 +87,9 @@ int RunZarbelle() {
     RunFrame(board);
   }
 
+  // Files dropped in the last frame, taken by the window but not yet by the
+  // board (the end asked for in the same frame), are placed before the save.
+  PlaceDroppedFiles(SlotPageOf(board));
   const bool saved = FinishBoardSaves(board);
   SetDisplayLostHandler(nullptr);
   runningBoard = nullptr;

@@ -132,9 +132,8 @@ for signal in HUP TERM INT; do
   b="$work/signal_$signal"
   mkdir -p "$b/se"
   start_in "$b"
+  # Sent as soon as the drop is taken, before the board has shown it.
   drop 315 100 "$work/in/hit.wav"
-  # Sent as soon as the slot shows its sound, while the change is young.
-  until_true 50 shows 315 100 "$GREEN" 2>/dev/null
   kill -"$signal" "$board_pid"
   wait_exit
   check "SIG$signal: ends with 0 (got $board_exit)" test "$board_exit" = 0
@@ -222,7 +221,6 @@ b="$work/ro"
 if size_mount "$b" 4m; then
   mkdir -p "$b/se"
   start_in "$b"
-  check "read-only: the board saves its first change" true
   mount -o remount,ro "$b"
   strip_to 200
   check "read-only: the failed save is said" until_true 50 band_shown
