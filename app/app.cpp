@@ -1,16 +1,33 @@
 #include "app/app.h"
 
+#include <cstdio>
+
 #include "app/board_files.h"
 #include "board/board.h"
+#include "board/board_notice.h"
 #include "board/control_pass.h"
 #include "board/startup_directory.h"
 #include "board/volume_strip.h"
 #include "platform/platform.h"
 #include "slots/slot.h"
+#include "slots/slot_actions.h"
 
 namespace {
 
 constexpr int kIconResourceId = 101;
+// The exit code when the board could not be saved at the end.
+constexpr int kNotSaved = 1;
+
+SoundBoard* runningBoard = nullptr;
+
+// The display is gone: the window with it, but the board is still here.
+int SaveForLostDisplay() {
+  if (runningBoard == nullptr) return kNotSaved;
+  const bool saved = FinishBoardSaves(runningBoard);
+  std::fprintf(stderr, "zarbelle: the display was lost; %s\n",
+               saved ? "the board was saved" : "the board could not be saved");
+  return saved ? 0 : kNotSaved;
+}
 
 void ConfigurePlatform() {
   SetLogOutput(0);
@@ -38,7 +55,9 @@ void RunFrame(SoundBoard* board) {
   } else {
     RunMainVolumeStrip(board);
   }
+  DrawBoardNotices(board->nameFont, board->nameFontSize);
   PresentFrame();
+  RunBoardSaves(board);
 }
 
 int RunZarbelle() {
@@ -60,14 +79,21 @@ int RunZarbelle() {
   LoadBoardFiles(board);
   InitBoard(board);
   SetDrawTarget(kBackBuffer);
+  runningBoard = board;
+  SetDisplayLostHandler(SaveForLostDisplay);
 
   while (PumpMessages() == 0) {
     if (IsKeyHeld(kKeyEscape) == 1) break;
     RunFrame(board);
   }
 
-  SaveBoardFiles(board);
+  // Files dropped in the last frame, taken by the window but not yet by the
+  // board (the end asked for in the same frame), are placed before the save.
+  PlaceDroppedFiles(SlotPageOf(board));
+  const bool saved = FinishBoardSaves(board);
+  SetDisplayLostHandler(nullptr);
+  runningBoard = nullptr;
   DestroyBoard(board);
   EndKit();
-  return 0;
+  return saved ? 0 : kNotSaved;
 }

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/save_journal.h"
 #include "board/board.h"
+#include "board/board_notice.h"
 #include "board/startup_directory.h"
 #include "persistence/board_text.h"
 #include "platform/platform.h"
@@ -20,22 +22,29 @@ static_assert(kListedSlots == kSlotCount, "one list line for each slot");
 constexpr size_t kMaxSettingsText = 1 << 20;
 constexpr size_t kMaxListText = 16 << 20;
 
-// The file's text, up to limit bytes or its lines-th line end; false when
-// it does not open.
-bool ReadText(const char* name, size_t limit, int lines, std::string* text) {
+struct TextTarget {
+  std::string* text;
+  size_t limit;
+  int lines;
+  int seen;
+};
+
+int TakePart(const char* part, unsigned size, void* context) {
+  TextTarget* target = static_cast<TextTarget*>(context);
+  for (unsigned i = 0; i < size; ++i) target->seen += part[i] == '\n' ? 1 : 0;
+  target->text->append(part, size);
+  return target->text->size() < target->limit && target->seen < target->lines ? 1 : 0;
+}
+
+// The file's text, up to limit bytes or its lines-th line end: 0, or
+// kReadMissing / kReadRefused (a file there that cannot be read, or no
+// regular file: never waited on).
+int ReadText(const char* name, size_t limit, int lines, std::string* text) {
   text->clear();
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return false;
-  char block[4096];
-  int seen = 0;
-  while (text->size() < limit && seen < lines) {
-    const size_t got = std::fread(block, 1, sizeof block, file);
-    if (got == 0) break;
-    for (size_t i = 0; i < got; ++i) seen += block[i] == '\n' ? 1 : 0;
-    text->append(block, got);
-  }
-  std::fclose(file);
-  return true;
+  TextTarget target = {text, limit, lines, 0};
+  const int read = ReadFileByParts(name, TakePart, &target);
+  if (read != 0) text->clear();
+  return read;
 }
 
 // Creates an empty file where none is; never truncates one that exists but
@@ -45,25 +54,38 @@ void CreateEmptyIfMissing(const char* name) {
   if (file != nullptr) std::fclose(file);
 }
 
-void LoadSettings(SoundBoard* board) {
+void SayUnreadable(NoticeTopic topic, const char* name) {
+  PostBoardNotice(topic, kNoticeUntilCleared,
+                  "%s を読めません（権限がないか、普通のファイルではありません）。"
+                  "変更するまでそのまま残します。",
+                  name);
+}
+
+// True when config.txt is there but could not be read.
+bool LoadSettings(SoundBoard* board) {
   BoardSettings settings = DefaultSettings();
   std::string text;
-  if (ReadText(kConfigFileName, kMaxSettingsText, 1 << 30, &text)) {
+  const int read = ReadText(kConfigFileName, kMaxSettingsText, 1 << 30, &text);
+  if (read == 0) {
     ParseSettings(text, &settings);
-  } else {
+  } else if (read == kReadMissing) {
     CreateEmptyIfMissing(kConfigFileName);
+  } else {
+    SayUnreadable(NoticeTopic::kSettingsUnread, kConfigFileName);
   }
   board->mainVolume = settings.mainVolume;
   board->page6Volume = settings.page6Volume;
   board->playMode = settings.playMode;
+  return read == kReadRefused;
 }
 
-// The list's 120 names; all empty when the file does not open. False then.
-bool ReadSlotList(char (*names)[kListNameLength]) {
+// The list's 120 names; all empty when the file does not open. What
+// ReadText gave.
+int ReadSlotList(char (*names)[kListNameLength]) {
   std::string text;
-  const bool listed = ReadText(kSlotListFileName, kMaxListText, kListedSlots, &text);
+  const int read = ReadText(kSlotListFileName, kMaxListText, kListedSlots, &text);
   ParseSlotList(text, names);
-  return listed;
+  return read;
 }
 
 // Asks the platform to start loading every listed sound at once; the slots
@@ -84,61 +106,68 @@ void PrefetchListedSounds(const char (*names)[kListNameLength]) {
 // runs, else by LoadBoardFiles.
 struct ListedNames {
   bool read;
-  bool listed;  // the file opened
+  int result;  // what ReadText gave
   char names[kSlotCount][kListNameLength];
 };
 ListedNames listedNames;
 
 const ListedNames& ReadSlotListOnce() {
   if (!listedNames.read) {
-    listedNames.listed = ReadSlotList(listedNames.names);
+    listedNames.result = ReadSlotList(listedNames.names);
     listedNames.read = true;
   }
   return listedNames;
 }
 
-void LoadSlotList(SoundBoard* board) {
+// The sounds the list names that did not load, said once with the first
+// of their names.
+void SayUnloadedSounds(const SoundBoard* board) {
+  int missing = 0;
+  const char* first = nullptr;
+  for (const SoundSlot* slot : board->slots) {
+    if (slot == nullptr || slot->listName[0] == '\0' || slot->soundHandle != -1) continue;
+    if (std::strcmp(slot->listName, kNoSoundName) == 0) continue;
+    if (first == nullptr) first = slot->listName;
+    ++missing;
+  }
+  if (missing == 1) {
+    PostBoardNotice(NoticeTopic::kListedSounds, 2 * kNoticeFewSeconds, "読み込めない音: %s", first);
+  } else if (missing > 1) {
+    PostBoardNotice(NoticeTopic::kListedSounds, 2 * kNoticeFewSeconds,
+                    "読み込めない音: %s ほか %d 件", first, missing - 1);
+  }
+}
+
+// True when se_list.txt is there but could not be read.
+bool LoadSlotList(SoundBoard* board) {
   const ListedNames& list = ReadSlotListOnce();
   for (int i = 0; i < kSlotCount; ++i) {
     board->slots[i] = CreateSlot(i, SlotGridX(i), SlotGridY(i), list.names[i], SlotLookOf(board));
   }
-  if (!list.listed) CreateEmptyIfMissing(kSlotListFileName);
+  if (list.result == kReadMissing) CreateEmptyIfMissing(kSlotListFileName);
+  if (list.result == kReadRefused) SayUnreadable(NoticeTopic::kListUnread, kSlotListFileName);
+  SayUnloadedSounds(board);
   // A later board of the same run (tests make many) reads the list again.
   listedNames.read = false;
-}
-
-// One retry: a save is the only place the board is kept, so a passing
-// fault (an interrupted write, a busy file) gets a second chance.
-void SaveWithRetry(const char* name, const std::string& content) {
-  const unsigned size = static_cast<unsigned>(content.size());
-  if (SaveFileWhole(name, content.data(), size) == 0) return;
-  SaveFileWhole(name, content.data(), size);
+  return list.result == kReadRefused;
 }
 
 }  // namespace
 
 void PrefetchBoardSounds() {
   listedNames.read = false;
+  // After a save cut short the list is read once that save is finished,
+  // in LoadBoardFiles: this start may yet end before its window (no
+  // display, another copy), and such a start touches no file.
+  if (GetFileAttributesA(kSaveJournalName) != INVALID_FILE_ATTRIBUTES) return;
   const ListedNames& list = ReadSlotListOnce();
-  if (list.listed) PrefetchListedSounds(list.names);
+  if (list.result == 0) PrefetchListedSounds(list.names);
 }
 
 void LoadBoardFiles(SoundBoard* board) {
-  LoadSettings(board);
-  LoadSlotList(board);
-}
-
-void SaveBoardFiles(SoundBoard* board) {
-  SetCurrentDirectoryA(startupDirectory);
-
-  const BoardSettings settings = {board->mainVolume, board->page6Volume, board->playMode};
-  SaveWithRetry(kConfigFileName, FormatSettings(settings));
-
-  // Each slot's list name, also while its sound did not load (a missing
-  // sound folder or a briefly unreadable file must not wipe the list).
-  const char* names[kSlotCount];
-  for (int i = 0; i < kSlotCount; ++i) {
-    names[i] = board->slots[i] != nullptr ? board->slots[i]->listName : nullptr;
-  }
-  SaveWithRetry(kSlotListFileName, FormatSlotList(names));
+  ClearBoardNotices();
+  if (!listedNames.read) FinishInterruptedSave();
+  const bool settingsUnread = LoadSettings(board);
+  const bool listUnread = LoadSlotList(board);
+  NoteBoardFilesRead(board, settingsUnread, listUnread);
 }

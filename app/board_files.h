@@ -2,6 +2,8 @@
 // of each slot's sound), in the board folder.
 #pragma once
 
+#include "app/board_saves.h"
+
 struct SoundBoard;
 
 constexpr const char* kConfigFileName = "config.txt";
@@ -9,12 +11,14 @@ constexpr const char* kSlotListFileName = "se_list.txt";
 
 // Reads the slot list and asks the platform to start loading its sounds;
 // may come before the kit starts, so that they load while it does. The
-// list is read once: LoadBoardFiles takes what was read here.
+// list is read once: LoadBoardFiles takes what was read here. Writes
+// nothing (after a save cut short it reads nothing either).
 void PrefetchBoardSounds();
-// Reads both files into the board (the slot list unless
+// Reads both files into the board (a save cut short finished first; a file
+// that is there but cannot be read, or is no regular file, is said on the
+// board and left as it is) (the slot list unless
 // PrefetchBoardSounds read it) and creates the 120 slots, which load their
 // sounds one by one (taking what PrefetchBoardSounds began). Before
 // InitBoard.
 void LoadBoardFiles(SoundBoard* board);
-// Writes both files; a save that fails leaves the old file whole.
-void SaveBoardFiles(SoundBoard* board);
+// Saving them: board_saves.h.

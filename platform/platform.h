@@ -244,6 +244,39 @@ int CopyFileA(const char* existingPath, const char* newPath, int failIfExists);
 // length, or 0 when the path does not exist or does not fit.
 unsigned GetFullPathNameA(const char* path, unsigned bufferLength, char* buffer, char** filePart);
 
+// Reads the file at path from its start, handing each piece read to take
+// (which returns 0 to stop there). Only a regular file is read: anything
+// else (a FIFO, a device) is never opened for reading in a way that could
+// wait. 0 when read; kReadMissing when nothing is at path; kReadRefused when
+// something is there that cannot be read (no permission, not a regular
+// file, a read error).
+constexpr int kReadMissing = -1;
+constexpr int kReadRefused = -2;
+int ReadFileByParts(const char* path, int (*take)(const char* part, unsigned size, void* context),
+                    void* context);
+
+// ---- work off the frame ------------------------------------------------------
+
+// Runs job(data) on a thread of its own and returns at once: 0, or -1 when
+// the job handed over before has not ended yet or no thread can be made
+// (the job has not run then). One job at a time.
+int RunInBackground(void (*job)(void* data), void* data);
+// 1 while the job handed to RunInBackground runs, else 0.
+int BackgroundBusy();
+// Waits until no job runs, at most milliseconds: 0, or -1 when one still runs.
+int WaitForBackground(int milliseconds);
+
+// ---- time and ending -----------------------------------------------------------
+
+// Milliseconds on a steady clock from an arbitrary start; never goes back.
+long long GetNowMilliseconds();
+// handler runs once, on the thread that found it, when the window system is
+// gone for good (the display's connection broke): the program ends right
+// after it returns, with the exit code it returns. The board saves there.
+// (SIGHUP, SIGTERM and SIGINT, and their Windows forms, are seen instead
+// as the window being closed: PumpMessages returns -1.)
+int SetDisplayLostHandler(int (*handler)());
+
 // ---- text ------------------------------------------------------------------
 
 // text in code page 932 (Shift_JIS, as Japanese Windows writes it) as UTF-8

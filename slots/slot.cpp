@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board_notice.h"
 #include "persistence/board_text.h"
 #include "slots/list_name.h"
 #include "slots/sound_folder.h"
@@ -147,6 +148,29 @@ SlotNotice NoticeOf(PlaceResult placed) {
   return SlotNotice::kNone;
 }
 
+// Says on the board what became of a file whose place in the sound folder
+// could not be made as asked.
+void SayPlaceOutcome(SlotNotice notice, const char* path) {
+  switch (notice) {
+    case SlotNotice::kCopyFailed:
+      PostBoardNotice(NoticeTopic::kSoundFolder, kNoticeFewSeconds,
+                      "se フォルダーにコピーできません（終了までは元の場所から鳴らします）: %s",
+                      FileNameOf(path));
+      break;
+    case SlotNotice::kNameTooLong:
+      PostBoardNotice(NoticeTopic::kSoundFolder, kNoticeFewSeconds,
+                      "名前が長すぎて se フォルダーに置けません（終了までは元の場所から鳴らします）: %s",
+                      FileNameOf(path));
+      break;
+    case SlotNotice::kNotRegular:
+      PostBoardNotice(NoticeTopic::kSoundFolder, kNoticeFewSeconds,
+                      "通常のファイルではないためコピーしません: %s", FileNameOf(path));
+      break;
+    default:
+      break;
+  }
+}
+
 // The slot takes sound, loaded from the file at chosenPath, and names it
 // by the file's place in the sound folder: at once for a file inside it;
 // for one from elsewhere once its copy there has ended. Until then the
@@ -172,30 +196,34 @@ void TakeSound(SoundSlot* slot, int sound, const char* chosenPath, const SlotLoo
   } else {
     std::snprintf(slot->listName, sizeof slot->listName, "%s", listName);
     slot->notice = NoticeOf(placed);
+    SayPlaceOutcome(slot->notice, chosenPath);
   }
   RenderSlotName(slot, look);
   SetSoundVolume(PlatformLevel(mainVolume), slot->soundHandle);
 }
 
 int LoadChosen(const char* path) {
+  if (!FitsOnOneLine(path)) return -1;
   return std::strlen(path) < kFullPathLength ? LoadSound(path, kPlaybackBuffers) : -1;
 }
 
 }  // namespace
 
+bool FitsOnOneLine(const char* path) {
+  return std::strpbrk(path, "\r\n") == nullptr;
+}
+
 void ReplaceSlotSound(SoundSlot* slot, const char* newPath, const SlotLook& look,
                       float mainVolume) {
-  StopCopy(slot);
-  DeleteSound(slot->soundHandle);
-  slot->soundHandle = -1;
-  ClearNames(slot);
-  slot->missing = 0;
-  const int sound = LoadChosen(newPath);
-  if (sound != -1) {
-    TakeSound(slot, sound, newPath, look, mainVolume);
-  } else {
-    std::memset(slot->listName, 0, sizeof slot->listName);
-    slot->notice = SlotNotice::kNotLoaded;
+  // The slot keeps what it had when the chosen file cannot be taken: with
+  // no sound device, choosing a slot's own file again must not lose it.
+  if (!FitsOnOneLine(newPath)) {
+    PostBoardNotice(NoticeTopic::kChosenFile, kNoticeFewSeconds,
+                    "名前に改行があるファイルは一覧に書けないため使えません: %s",
+                    FileNameOf(newPath));
+  } else if (!OfferSlotSound(slot, newPath, look, mainVolume)) {
+    PostBoardNotice(NoticeTopic::kChosenFile, kNoticeFewSeconds, "読み込めません: %s",
+                    FileNameOf(newPath));
   }
 }
 
@@ -223,6 +251,7 @@ int FinishSlotCopies(SoundSlot* const* slots, const SlotLook& look) {
     slot->preparing = 0;
     slot->notice = NoticeOf(placed);
     if (placed == PlaceResult::kCancelled) continue;
+    SayPlaceOutcome(slot->notice, loadPath);
     // The sound goes on playing from where it was loaded; the slot is now
     // named by its copy (or by its bare name where none could be made).
     std::snprintf(slot->filePath, sizeof slot->filePath, "%s", loadPath);

@@ -75,13 +75,14 @@ struct SlotLook {
 SoundSlot* CreateSlot(int index, int x, int y, const char* listName, const SlotLook& look);
 // Derives displayName from filePath and redraws nameImage.
 void RenderSlotName(SoundSlot* slot, const SlotLook& look);
-// Swaps the slot's sound for the file at newPath (kept in the sound
-// folder), played at the pages 1-5 level mainVolume (percent); the slot is
-// empty when it does not load.
+// Swaps the slot's sound for the file chosen at newPath (kept in the sound
+// folder), played at the pages 1-5 level mainVolume (percent). A file that
+// does not load, or whose name the slot list cannot hold (a line break),
+// leaves the slot as it was and is said on the board.
 void ReplaceSlotSound(SoundSlot* slot, const char* newPath, const SlotLook& look, float mainVolume);
 // Gives the slot the file at path if it loads (kept in the sound folder,
-// as above); a file that does not load leaves the slot as it was.
-// True when the slot took it.
+// as above); a file that does not load, or whose name has a line break,
+// leaves the slot as it was. True when the slot took it.
 bool OfferSlotSound(SoundSlot* slot, const char* path, const SlotLook& look, float mainVolume);
 // Takes what the copies of chosen files into the sound folder have finished
 // since the last call: each such slot is then named by its copy (or, where
@@ -104,5 +105,7 @@ int PlatformLevel(float percent);
 // Grid position of slot index 0..119: five columns, four rows per page.
 int SlotGridX(int index);
 int SlotGridY(int index);
+// False when path holds a line break: the slot list has one line a name.
+bool FitsOnOneLine(const char* path);
 // The text after the last folder separator of path.
 const char* FileNameOf(const char* path);

@@ -1,7 +1,9 @@
 #include "slots/slot_actions.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "board/board_notice.h"
 #include "platform/platform.h"
 #include "slots/slot.h"
 
@@ -113,17 +115,55 @@ void AssignSlotUnderMouse(const SlotPage& page, const SlotInput& input) {
   ReplaceSlotSound(slot, chosenPath, page.look, page.mainVolume);
 }
 
+namespace {
+
+// What a drop could not place: the files that were not taken (not sounds,
+// or not loadable) and those past the page's last slot.
+struct DropLeftovers {
+  int refused;
+  const char* firstRefused;
+  int pastPage;
+};
+
+void SayLeftovers(const DropLeftovers& left) {
+  if (left.refused == 0 && left.pastPage == 0) return;
+  char refused[kPathLength + 64] = "";
+  char past[96] = "";
+  if (left.refused == 1) {
+    std::snprintf(refused, sizeof refused, "置けなかったファイル: %s", left.firstRefused);
+  } else if (left.refused > 1) {
+    std::snprintf(refused, sizeof refused, "置けなかったファイル: %s ほか %d 件", left.firstRefused,
+                  left.refused - 1);
+  }
+  if (left.pastPage > 0) {
+    std::snprintf(past, sizeof past, "ページに入りきらない %d 件は置いていません", left.pastPage);
+  }
+  PostBoardNotice(NoticeTopic::kDrop, kNoticeFewSeconds, "%s%s%s", refused,
+                  refused[0] != '\0' && past[0] != '\0' ? "。" : "", past);
+}
+
+}  // namespace
+
 void PlaceDroppedFiles(const SlotPage& page) {
   static DragFiles drop;
   while (GetDragFiles(&drop) == 1) {
     const int target = SlotIndexAt(page, drop.x, drop.y);
     if (target == -1) continue;
     const int pageEnd = (target / kSlotsPerPage + 1) * kSlotsPerPage;
-    for (int k = 0; k < drop.count && target + k < pageEnd; ++k) {
+    DropLeftovers left = {0, nullptr, 0};
+    for (int k = 0; k < drop.count; ++k) {
+      if (target + k >= pageEnd) {
+        ++left.pastPage;
+        continue;
+      }
       SoundSlot* slot = page.slots[target + k];
-      if (slot != nullptr && drop.paths[k][0] != '\0') {
-        OfferSlotSound(slot, drop.paths[k], page.look, page.mainVolume);
+      const bool taken = slot != nullptr && drop.paths[k][0] != '\0' &&
+                         OfferSlotSound(slot, drop.paths[k], page.look, page.mainVolume);
+      if (taken) continue;
+      if (left.refused++ == 0) {
+        left.firstRefused = drop.paths[k][0] != '\0' ? FileNameOf(drop.paths[k]) : "(長すぎるパス)";
       }
     }
+    SayLeftovers(left);
   }
 }

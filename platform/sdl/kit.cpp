@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/common/timing_trace.h"
 #include "platform/desktop/drop_files.h"
+#include "platform/desktop/end_requests.h"
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/instance_socket.h"
 #include "platform/desktop/pointer_grab.h"
@@ -56,6 +59,20 @@ struct Kit {
 
 KitConfig config;
 Kit kit;
+int (*displayLostHandler)() = nullptr;
+
+// The display is gone: the board's last word, then the end, with no window
+// or device left to close.
+void EndForLostDisplay() {
+  static bool ending = false;
+  int code = 1;
+  if (!ending && displayLostHandler != nullptr) {
+    ending = true;
+    code = displayLostHandler();
+  }
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
 
 void SilentLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -320,6 +337,8 @@ int InitKit() {
   CanvasSetBackground(config.background);
   OpenSoundDevice();
   OpenInstanceSocket();
+  WatchEndRequests();
+  WatchDisplayConnection(EndForLostDisplay);
   kit.framePeriod = RefreshPeriod(kit.window);
   kit.lastFrame = 0;
   kit.closed = false;
@@ -365,6 +384,7 @@ int PumpMessages() {
     }
   }
   if (InstanceSocketAskedToShow()) ShowInFront();
+  if (EndRequested()) kit.closed = true;
   return kit.closed ? -1 : 0;
 }
 
@@ -382,6 +402,15 @@ int PresentFrame() {
   SoundFrameShown();
   FlushTimingTrace();
   PaceFrame();
+  return 0;
+}
+
+long long GetNowMilliseconds() {
+  return static_cast<long long>(SDL_GetTicks64());
+}
+
+int SetDisplayLostHandler(int (*handler)()) {
+  displayLostHandler = handler;
   return 0;
 }
 

@@ -111,6 +111,38 @@ int EndKit() {
   return 0;
 }
 
+int RunInBackground(void (*job)(void* data), void* data) {
+  if (job == nullptr || fake.pendingJob != nullptr) return -1;
+  ++fake.backgroundJobs;
+  if (!fake.backgroundHeld) {
+    job(data);
+    return 0;
+  }
+  fake.pendingJob = job;
+  fake.pendingData = data;
+  return 0;
+}
+int BackgroundBusy() {
+  return fake.pendingJob != nullptr ? 1 : 0;
+}
+int WaitForBackground(int) {
+  FakeFinishBackground();
+  return 0;
+}
+void FakeFinishBackground() {
+  void (*job)(void*) = fake.pendingJob;
+  if (job == nullptr) return;
+  job(fake.pendingData);
+  fake.pendingJob = nullptr;
+}
+long long GetNowMilliseconds() {
+  return fake.now;
+}
+int SetDisplayLostHandler(int (*handler)()) {
+  fake.displayLostHandler = handler;
+  return 0;
+}
+
 int IsKeyHeld(int keyCode) {
   return fake.keysHeld.count(keyCode) != 0 ? 1 : 0;
 }

@@ -78,6 +78,8 @@ struct FakePlatform {
   bool copyFails = false;                   // CopyFileA fails as on a full disk
   bool holdWork = false;   // StartWork's work waits for FakeRunWork instead of running at once
   bool workFails = false;  // StartWork cannot start a thread
+  long long now = 0;                        // GetNowMilliseconds
+  bool backgroundHeld = false;  // jobs wait for FakeFinishBackground instead of running at once
 
   // what the board did
   std::vector<FakeSound> sounds;
@@ -100,6 +102,10 @@ struct FakePlatform {
   int compares = 0;                 // CompareFileContent calls
   int dragFileValid = 1;
   bool kitRunning = false;
+  int backgroundJobs = 0;  // handed to RunInBackground
+  void (*pendingJob)(void*) = nullptr;
+  void* pendingData = nullptr;
+  int (*displayLostHandler)() = nullptr;
 };
 
 extern FakePlatform fake;
@@ -110,6 +116,8 @@ void ResetFake();
 void FakeDrop(int x, int y, const std::vector<std::string>& paths);
 // Runs the work StartWork held (fake.holdWork), in order.
 void FakeRunWork();
+// Runs the job RunInBackground holds (with backgroundHeld), if any.
+void FakeFinishBackground();
 // Number of sounds currently playing.
 int FakePlayingCount();
 // Width the fake reports for text: 10 px per character (UTF-8 code point).

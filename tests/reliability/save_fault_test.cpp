@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/board_files.h"
+#include "app/save_journal.h"
 #include "board_fixture.h"
 #include "call_faults.h"
 #include "slots/slot.h"
@@ -92,6 +93,8 @@ class SaveFaults : public BoardTest {
     WriteFile(kSlotListFileName, oldList_);
     std::remove((folder_ + "/config.txt.new").c_str());
     std::remove((folder_ + "/se_list.txt.new").c_str());
+    std::remove((folder_ + "/" + kSaveJournalName).c_str());
+    std::remove((folder_ + "/" + kSaveJournalName + ".new").c_str());
   }
 
   Version Which(const char* name, const std::string& oldText, const std::string& newText) const {
@@ -101,12 +104,22 @@ class SaveFaults : public BoardTest {
   Version Config() const { return Which(kConfigFileName, oldConfig_, newConfig_); }
   Version List() const { return Which(kSlotListFileName, oldList_, newList_); }
 
-  // Both files as they stand, and no half-written file left behind.
+  // Both files as they stand, and no half-written file left behind; then
+  // what the next start reads: both files of one save, the old or the new.
   void ExpectFiles(Version config, Version list) {
     EXPECT_STREQ(NameOf(Config()), NameOf(config));
     EXPECT_STREQ(NameOf(List()), NameOf(list));
     EXPECT_FALSE(FileExists("config.txt.new"));
     EXPECT_FALSE(FileExists("se_list.txt.new"));
+    ExpectOneSaveAtNextStart();
+  }
+
+  // What a start finds: the save a journal names is finished first.
+  Version ExpectOneSaveAtNextStart() {
+    FinishInterruptedSave();
+    EXPECT_STREQ(NameOf(Config()), NameOf(List())) << "the two files of different saves";
+    EXPECT_NE(Config(), Version::kTorn);
+    return Config();
   }
 
   // Runs the save in a child process (for limits and kills that must not
@@ -139,7 +152,8 @@ TEST_F(SaveFaults, KilledAtEveryStepOfTheSaveEachFileIsOldOrNew) {
   ASSERT_EQ(Config(), Version::kNew);
   ASSERT_GE(steps.size(), 8u) << "write, fsync, close and rename of each file";
 
-  std::map<std::string, int> seen;  // "config/list" -> kill points
+  std::map<std::string, int> seen;         // "config/list" -> kill points
+  std::map<std::string, int> seenAtStart;  // what the next start read
   int killPoints = 0;
   for (std::size_t step = 1; step <= steps.size(); ++step) {
     std::vector<CallFaults::Moment> moments = {CallFaults::Moment::kBefore,
@@ -163,6 +177,8 @@ TEST_F(SaveFaults, KilledAtEveryStepOfTheSaveEachFileIsOldOrNew) {
       // The settings are saved first: the list is never ahead of them.
       EXPECT_FALSE(config == Version::kOld && list == Version::kNew);
       ++seen[std::string(NameOf(config)) + "/" + NameOf(list)];
+      // The next start reads one save whole.
+      ++seenAtStart[NameOf(ExpectOneSaveAtNextStart())];
       // What a kill leaves behind does not stop the next save.
       SaveBoardFiles(board_);
       ExpectFiles(Version::kNew, Version::kNew);
@@ -170,7 +186,11 @@ TEST_F(SaveFaults, KilledAtEveryStepOfTheSaveEachFileIsOldOrNew) {
   }
   std::printf("[counts] %zu steps, %d kill points:", steps.size(), killPoints);
   for (const auto& [pair, count] : seen) std::printf(" %s %d", pair.c_str(), count);
+  std::printf("; read at the next start:");
+  for (const auto& [which, count] : seenAtStart) std::printf(" %s %d", which.c_str(), count);
   std::printf("\n");
+  EXPECT_GT(seenAtStart["old"], 0);
+  EXPECT_GT(seenAtStart["new"], 0);
   EXPECT_GT(seen["old/old"], 0);
   EXPECT_GT(seen["new/old"], 0);
   EXPECT_GT(seen["new/new"], 0);
@@ -194,8 +214,11 @@ TEST_F(SaveFaults, FailingCallsLeaveTheOldFileOrAreRetriedToTheNew) {
        Version::kNew},
       {"one write fails, the retry works", SavingCall::kWrite, 1, 1, EIO, false, Version::kNew,
        Version::kNew},
-      {"the list's writes fail", SavingCall::kWrite, 2, kAlways, EIO, false, Version::kNew,
+      // The journal's write, the settings', then the list's.
+      {"the list's writes fail", SavingCall::kWrite, 3, kAlways, EIO, false, Version::kNew,
        Version::kOld},
+      {"the settings' and the list's writes fail", SavingCall::kWrite, 2, kAlways, EIO, false,
+       Version::kOld, Version::kOld},
       {"every flush fails", SavingCall::kFsync, 1, kAlways, EIO, false, Version::kOld,
        Version::kOld},
       {"one flush fails", SavingCall::kFsync, 1, 1, EIO, false, Version::kNew, Version::kNew},
@@ -260,7 +283,7 @@ TEST_F(SaveFaults, FullFileSystemKeepsWhatDoesNotFit) {
     Version config, list;
   } cases[] = {
       {0, Version::kOld, Version::kOld},
-      {1, Version::kNew, Version::kOld},
+      {1, Version::kOld, Version::kOld},
       {16, Version::kNew, Version::kNew},
   };
   for (const auto& c : cases) {
@@ -295,8 +318,10 @@ TEST_F(SaveFaults, FileSizeLimitKeepsWhatDoesNotFit) {
     Version config, list;
   } cases[] = {
       {0, Version::kOld, Version::kOld},
-      {newConfig_.size(), Version::kNew, Version::kOld},
-      {newList_.size(), Version::kNew, Version::kNew},
+      // The journal holds both files: a limit below it keeps the old save.
+      {newConfig_.size(), Version::kOld, Version::kOld},
+      {newList_.size(), Version::kOld, Version::kOld},
+      {newConfig_.size() + newList_.size() + 4096, Version::kNew, Version::kNew},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "limit " << c.limit << " bytes");

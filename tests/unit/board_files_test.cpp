@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "board/board_notice.h"
 #include "board/startup_directory.h"
 #include "board_fixture.h"
 #include "slots/slot.h"
@@ -155,11 +156,15 @@ TEST_F(BoardFiles, SavesBareNamesOfSoundsChosenFromAnywhere) {
   fake.loadablePaths.insert("/home/show/gong.ogg");
   ReplaceSlotSound(board_->slots[119], "/home/show/gong.ogg", SlotLookOf(board_),
                    board_->mainVolume);
-  // A file name with a line break in it cannot stand on one line.
+  // A file name with a line break in it cannot stand on one line: it is
+  // refused when given, with a word, rather than lost at the next start.
   fake.loadablePaths.insert("/home/show/two\nlines.wav");
   ReplaceSlotSound(board_->slots[0], "/home/show/two\nlines.wav", SlotLookOf(board_),
                    board_->mainVolume);
-  ASSERT_NE(HandleOf(1), -1);
+  EXPECT_EQ(HandleOf(1), -1);
+  ASSERT_NE(BoardNoticeText(NoticeTopic::kChosenFile), nullptr);
+  EXPECT_NE(std::string(BoardNoticeText(NoticeTopic::kChosenFile)).find("two↵lines.wav"),
+            std::string::npos);
   SaveBoardFiles(board_);
   EXPECT_EQ(ReadFile("se_list.txt"), NoSoundLines(119) + Lines({"gong.ogg"}));
 }

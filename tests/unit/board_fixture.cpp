@@ -8,12 +8,14 @@
 
 #include "app/app.h"
 #include "app/board_files.h"
+#include "board/board_notice.h"
 #include "board/startup_directory.h"
 #include "slots/slot.h"
 #include "test_files.h"
 
 void BoardTest::SetUp() {
   ResetFake();
+  ClearBoardNotices();
   folder_ = MakeTestFolder("zarbelle-unit");
   ASSERT_FALSE(folder_.empty());
   ASSERT_TRUE(EnterFolder(folder_));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "board/board_notice.h"
 #include "board_fixture.h"
 #include "slots/slot.h"
 
@@ -129,7 +130,7 @@ TEST_F(SlotRecord, DisplayNameDropsFolderAndLastExtension) {
   EXPECT_EQ(fake.drawTarget, kBackBuffer);
 }
 
-TEST_F(SlotRecord, ReplacingLoadsNewSoundAtMainLevelAndFailureEmptiesSlot) {
+TEST_F(SlotRecord, ReplacingLoadsNewSoundAtMainLevelAndAFailureKeepsTheSlot) {
   WriteFile("config.txt", "40\n90\n1\n");
   WriteFile("se_list.txt", "old.wav\n");
   Loadable("old.wav");
@@ -142,13 +143,16 @@ TEST_F(SlotRecord, ReplacingLoadsNewSoundAtMainLevelAndFailureEmptiesSlot) {
   ASSERT_NE(slot->soundHandle, -1);
   EXPECT_EQ(fake.sounds[slot->soundHandle].level, 102);
 
+  // A file that does not load: the slot keeps its sound and its name.
+  const int kept = slot->soundHandle;
   ReplaceSlotSound(slot, "/music/broken.ogg", SlotLookOf(board_), board_->mainVolume);
-  EXPECT_EQ(slot->soundHandle, -1);
-  EXPECT_EQ(slot->filePath[0], '\0');
-  EXPECT_EQ(slot->displayName[0], '\0');
+  EXPECT_EQ(slot->soundHandle, kept);
+  EXPECT_TRUE(fake.sounds[kept].alive);
+  EXPECT_STREQ(slot->displayName, "new");
+  EXPECT_STREQ(slot->listName, "new.ogg");
   EXPECT_EQ(std::count_if(fake.sounds.begin(), fake.sounds.end(),
                           [](const FakeSound& s) { return s.alive; }),
-            0);
+            1);
 }
 
 TEST_F(SlotRecord, TooLongNamesAndPathsLeaveTheSlotEmpty) {

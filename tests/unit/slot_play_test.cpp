@@ -2,6 +2,7 @@
 // assignment through the file dialog.
 #include <algorithm>
 
+#include "board/board_notice.h"
 #include "board_fixture.h"
 #include "slots/slot.h"
 
@@ -213,7 +214,7 @@ TEST_F(SlotAssign, DialogRecordAndCancelKeepsTheSound) {
   EXPECT_STREQ(board_->slots[1]->displayName, "two");
 }
 
-TEST_F(SlotAssign, ChoicesLoadOrEmptyTheSlotAndThePathIsOfferedAgain) {
+TEST_F(SlotAssign, ChoicesLoadOrAreSaidAndThePathIsOfferedAgain) {
   fake.dialogAnswer = "/elsewhere/gong.ogg";
   fake.loadablePaths.insert("/elsewhere/gong.ogg");
   board_->page6Volume = 10.0f;
@@ -222,9 +223,15 @@ TEST_F(SlotAssign, ChoicesLoadOrEmptyTheSlotAndThePathIsOfferedAgain) {
   EXPECT_STREQ(board_->slots[2]->displayName, "gong");
   EXPECT_EQ(fake.sounds[HandleOf(3)].level, 127);
 
+  // A file that does not load leaves the slot as it was, and says so.
+  const int before = HandleOf(1);
+  const std::string listed = board_->slots[0]->listName;
   fake.dialogAnswer = "/elsewhere/broken.ogg";
   RightClick(SlotCentreX(1), SlotCentreY(1));
-  EXPECT_EQ(HandleOf(1), -1);
+  EXPECT_EQ(HandleOf(1), before);
+  EXPECT_EQ(board_->slots[0]->listName, listed);
+  ASSERT_NE(BoardNoticeText(NoticeTopic::kChosenFile), nullptr);
+  EXPECT_STREQ(BoardNoticeText(NoticeTopic::kChosenFile), "読み込めません: broken.ogg");
   EXPECT_EQ(fake.dialogs.back().initialFile, "/elsewhere/gong.ogg");
   // After the dialog the board folder is the current directory again.
   EXPECT_EQ(fake.directoryChanges.back(), folder_);
