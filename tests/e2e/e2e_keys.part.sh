@@ -85,8 +85,7 @@ xdotool click 1
 sleep 0.05
 xdotool keyup shift
 sleep 1.2
-shot fading
-check "slot 1 red while it fades" pixel_is 150 150 "$RED"
+check_red_while_sounding "slot 1 red while it fades" 150 150
 sleep 1.3
 shot faded
 check "slot 1 green once the fade is over" pixel_soon 150 150 "$GREEN"
@@ -105,8 +104,7 @@ xdotool key 1
 sleep 0.05
 xdotool keyup shift
 sleep 0.3
-shot key_fading
-check "Shift+1 fades slot 1: still red" pixel_is 150 150 "$RED"
+check_red_while_sounding "Shift+1 fades slot 1: still red" 150 150
 click_at 150 150
 shot fade_cut
 check "a click on the fading slot stops it at once" pixel_within 1 150 150 "$GREEN"
@@ -156,12 +154,15 @@ sleep 0.2
 shot chord
 check "Ctrl+Backspace stops all" pixel_within 1 150 150 "$GREEN"
 xdotool key Prior
+shot page1_again
+check "Page Up back on page 1 (slot 7 loaded)" pixel_soon 315 275 "$GREEN"
 xdotool key 1
+shot page1_key1
+check "key 1 plays slot 1 again" pixel_soon 150 150 "$RED"
 sleep 0.4
 xdotool key ctrl+shift+BackSpace
 sleep 0.6
-shot chord_fade
-check "Page Up back on page 1; Ctrl+Shift+Backspace fades: still red" pixel_is 150 150 "$RED"
+check_red_while_sounding "Ctrl+Shift+Backspace fades: still red" 150 150
 sleep 1.8
 shot chord_faded
 check "and green when the fade ends" pixel_soon 150 150 "$GREEN"

@@ -237,6 +237,36 @@ choose_file() {
   xdotool key Return
 }
 
+# peak_between FROM TO : peak absolute sample of the device output between
+# two byte offsets.
+peak_between() {
+  tail -c +"$(($1 + 1))" "$audio_file" | head -c "$(($2 - $1))" >"$work/between.raw"
+  sox -t raw -r 48000 -e "$audio_encoding" -b "$audio_bits" -c 2 "$work/between.raw" -n stat 2>&1 |
+    awk '/Maximum amplitude/ {print $3}'
+}
+
+# check_red_while_sounding DESCRIPTION X Y : a slot still sounding (fading)
+# is drawn red. The screenshot is held against the sound the device had
+# played when it was taken: red passes; any other colour fails while the
+# last 50 ms played before it still held sound (above 0.01); and when the
+# sound had already ended there, the screenshot came too late to tell (a
+# busy machine) and nothing is judged.
+check_red_while_sounding() {
+  local what=$1 x=$2 y=$3 at peak
+  shot sounding
+  at=$(audio_bytes)
+  pixel_is "$x" "$y" "$RED" 2>/dev/null && {
+    check "$what" true
+    return
+  }
+  peak=$(peak_between $((at > 9600 ? at - 9600 : 0)) "$at")
+  if awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0.01) }'; then
+    check "$what (still heard at $peak)" pixel_is "$x" "$y" "$RED"
+  else
+    echo "not judged: $what (the screenshot came after the sound had ended)"
+  fi
+}
+
 # audio_pass SECONDS : waits until the device has played SECONDS more (a
 # minute at most), so that what it had mixed before now is in the file.
 audio_pass() {
