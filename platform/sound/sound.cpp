@@ -25,6 +25,7 @@ namespace {
 
 struct SoundSystem {
   bool open = false;
+  bool stepped = false;  // no device: the caller mixes each buffer
   int rate = 0;
   std::uint16_t format = 0;
   int channels = 0;
@@ -34,6 +35,8 @@ struct SoundSystem {
   Streamer streamer;
   Prefetcher prefetcher;
 };
+
+bool steppedAsked = false;
 
 // Never destroyed: a run that ends without closing the device (the kit
 // failed to start, say) must not join or destroy running threads at exit.
@@ -66,7 +69,14 @@ bool OpenSoundDevice() {
   SoundSystem& system = System();
   if (system.open) return true;
   StartTimingTrace();
-  if (!OpenSoundOutput(&system.mixer, &system.rate, &system.format, &system.channels)) return false;
+  if (steppedAsked) {
+    system.rate = kMixFrequency;
+    system.format = kMixFormat;
+    system.channels = kMixChannels;
+  } else if (!OpenSoundOutput(&system.mixer, &system.rate, &system.format, &system.channels)) {
+    return false;
+  }
+  system.stepped = steppedAsked;
   system.open = true;
   return true;
 }
@@ -77,7 +87,7 @@ void CloseSoundDevice() {
   EndPrefetch(&system);
   // No callback runs once the device is closed, so none mixes a sound
   // while it is freed.
-  CloseSoundOutput();
+  if (!system.stepped) CloseSoundOutput();
   RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
   StopStreamer(&system.streamer);
   TraceEvent(TraceKind::kUnderruns, StreamUnderruns());
@@ -90,6 +100,7 @@ void CloseSoundDevice() {
   }
   system.mixer.freeVoices.clear();
   system.open = false;
+  system.stepped = false;
 }
 
 bool QuerySoundDevice(int* rate, std::uint16_t* format, int* channels) {
@@ -245,4 +256,26 @@ int DeleteAllSounds() {
   if (!system.open) return -1;
   RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
   return 0;
+}
+
+void SetSoundDeviceStepped(bool stepped) {
+  steppedAsked = stepped;
+}
+
+bool MixSoundDevice(std::int16_t* out, int frames) {
+  SoundSystem& system = System();
+  if (!system.open || !system.stepped || frames < 0) return false;
+  MixSoundInto(&system.mixer, out, frames);
+  return true;
+}
+
+bool SoundStreamsReady(int frames) {
+  for (const SoundEntry& slot : System().table.slots) {
+    const StreamedSound* stream = slot.used ? slot.sound.stream : nullptr;
+    if (stream == nullptr) continue;
+    for (int i = 0; i < stream->voiceCount; ++i) {
+      if (!StreamVoiceReady(&stream->voices[i], frames)) return false;
+    }
+  }
+  return true;
 }

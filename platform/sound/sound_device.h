@@ -17,3 +17,16 @@ void CloseSoundDevice();
 void SoundFrameShown();
 // Decoded sample bytes every loaded sound keeps in memory.
 std::size_t HeldSoundBytes();
+
+// ---- for tests: the mix paced by the caller --------------------------------
+
+// Asked before OpenSoundDevice: the next open starts no device and no audio
+// thread (the rate is kMixFrequency); nothing is mixed until the caller
+// asks for each buffer with MixSoundDevice.
+void SetSoundDeviceStepped(bool stepped);
+// Mixes the next frames into out (interleaved stereo), as the device's
+// callback would. False unless the device is open stepped.
+bool MixSoundDevice(std::int16_t* out, int frames);
+// Whether every voice playing from its file has frames decoded ahead (or
+// needs none): mixed now, no ring would run dry.
+bool SoundStreamsReady(int frames);

@@ -211,6 +211,16 @@ void ConsumeStream(StreamVoice* voice, int frames) {
   voice->read.store(read + static_cast<std::uint64_t>(frames), std::memory_order_release);
 }
 
+bool StreamVoiceReady(const StreamVoice* voice, int frames) {
+  const std::uint32_t wanted = voice->wanted.load(std::memory_order_acquire);
+  if (wanted == 0) return true;
+  if (voice->serial.load(std::memory_order_acquire) != wanted) return false;
+  if (voice->ended.load(std::memory_order_acquire)) return true;
+  const std::uint64_t written = voice->written.load(std::memory_order_acquire);
+  const std::uint64_t read = voice->read.load(std::memory_order_acquire);
+  return written - read >= static_cast<std::uint64_t>(frames);
+}
+
 void AddStream(Streamer* streamer, StreamedSound* sound) {
   {
     std::lock_guard<std::mutex> hold(streamer->lock);

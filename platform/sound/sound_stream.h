@@ -91,6 +91,10 @@ struct StreamSpan {
 };
 StreamSpan PeekStream(StreamVoice* voice, std::uint32_t serial, int most);
 void ConsumeStream(StreamVoice* voice, int frames);
+// Whether the voice could be mixed for frames now without running dry: it
+// is stopped, its start has ended, or its ring holds that many frames of
+// the start it was asked for. Any thread; for tests that pace the mix.
+bool StreamVoiceReady(const StreamVoice* voice, int frames);
 
 // ---- the decode thread -----------------------------------------------------
 

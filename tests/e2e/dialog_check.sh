@@ -106,7 +106,7 @@ wait_dialog() {
   local id
   id=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' | head -n1)
   [ -n "$id" ] || fail "$step: no dialog came up"
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
     sleep 0.1
   done
@@ -120,10 +120,18 @@ expect_dialog_gone() {
   fi
 }
 
-# Presses Return until the dialog answers: the chooser fills its list in the
-# background, and a Return before that is ignored.
-confirm_listed() {
-  for _ in $(seq 10); do
+# Presses Return until the dialog answers (for a minute at most): the
+# chooser fills its list in the background, and a Return before that is
+# ignored. With PATH, the path is typed again before each further Return,
+# in case the busy chooser lost or completed some of its keys.
+confirm_listed() {  # confirm_listed [PATH]
+  local until=$((SECONDS + 60)) again=""
+  while [ "$SECONDS" -lt "$until" ]; do
+    if [ -n "${1:-}" ] && [ -n "$again" ]; then
+      xdotool key ctrl+l ctrl+a
+      xdotool type --delay 20 "$1"
+    fi
+    again=1
     xdotool key Return
     read_answer 3 && return 0
   done
@@ -147,7 +155,7 @@ xdotool key ctrl+l ctrl+a
 xdotool type --delay 20 "$board/se/snare.mp3"
 # A Return right after the typing is now and then lost while the chooser
 # is still busy with the typed folder; it is pressed again until answered.
-confirm_listed
+confirm_listed "$board/se/snare.mp3"
 expect_dialog_gone
 expect rc 1
 expect file "$board/se/snare.mp3"

@@ -72,7 +72,7 @@ row_y() { echo $((dialog_y + ROW_TOP + ($1 - 1) * ROW_HEIGHT)); }
 wait_rows() {
   local spread area
   area="$((dialog_w / 4 - 10))x14+$((dialog_x + dialog_w * 3 / 4))+$(($(row_y 2) - 7))"
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     shot rows
     spread=$(convert "$last_shot" -crop "$area" -colorspace gray \
       -format '%[fx:standard_deviation]' info: 2>/dev/null)

@@ -17,19 +17,19 @@ click_at 150 150
 check "drop onto slot 2 taken" "$drop_files" "$board_window" 350 150 "$music/hit.wav"
 sleep 0.3
 shot dropped
-check "the dropped file fills slot 2" pixel_is 350 150 "$GREEN"
+check "the dropped file fills slot 2" pixel_soon 350 150 "$GREEN"
 check "slot 1 plays on through the drop" pixel_is 150 150 "$RED"
 check "three files onto slot 19" "$drop_files" "$board_window" 750 640 \
   "$music/bell.ogg" "$music/broken.wav" "$music/horn.mp3"
 "$drop_files" "$board_window" 215 100 "$music/horn.mp3"  # the gap between slots
 sleep 0.3
 shot dropped_many
-check "the first fills slot 19" pixel_is 750 640 "$GREEN"
+check "the first fills slot 19" pixel_soon 750 640 "$GREEN"
 check "a file that does not load leaves slot 20 as it was" pixel_is 950 640 "$MAGENTA"
 check "a drop on a gap changes nothing" pixel_is 150 320 "$MAGENTA"
 click_at 1100 140  # next page
 shot page2
-check "nothing went past the page's last slot" pixel_is 150 150 "$MAGENTA"
+check "nothing went past the page's last slot" pixel_soon 150 150 "$MAGENTA"
 click_at 1100 240  # back
 click_at 550 150 3
 check "dialog for slot 3" wait_dialog
@@ -37,7 +37,7 @@ choose_file "$music/horn.mp3"
 check "closed" dialog_gone
 sleep 0.3
 shot chosen_outside
-check "a file chosen outside the board folder fills slot 3" pixel_is 550 150 "$GREEN"
+check "a file chosen outside the board folder fills slot 3" pixel_soon 550 150 "$GREEN"
 stop_board
 check "ends with 0" test "$board_exit" = 0
 check "the dropped file was copied in under a free name" cmp -s "$music/hit.wav" "$board/se/hit (2).wav"
@@ -55,6 +55,8 @@ check "after a restart slot 2 is back" pixel_is 350 150 "$GREEN"
 check "slot 3 is back" pixel_is 550 150 "$GREEN"
 check "slot 19 is back" pixel_is 750 640 "$GREEN"
 click_at 350 150
+shot restarted_playing
+check "it starts" pixel_soon 350 150 "$RED"
 peak=$(level_peak 0.3)
 check "and plays (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }'
 stop_board

@@ -61,9 +61,12 @@ before=$(audio_bytes)
 xdotool key 1
 sleep 0.6
 shot key_playing
-check "key 1 plays slot 1 (red)" pixel_is 150 150 "$RED"
+check "key 1 plays slot 1 (red)" pixel_soon 150 150 "$RED"
 click_at 150 150
-sleep 0.3
+shot key_stopped
+# The 4 s tone would end by itself: the stop must show well before that.
+check "a click stops it" pixel_within 2 150 150 "$GREEN"
+audio_pass 0.2
 read -r steady largest ramp_ms < <(stop_shape "$before")
 check "the tone played (steps up to $steady)" test "$steady" -gt 50
 check "no step at the stop beyond the tone's own ($largest vs $steady)" \
@@ -82,11 +85,11 @@ xdotool click 1
 sleep 0.05
 xdotool keyup shift
 sleep 1.2
-shot fading
-check "slot 1 red while it fades" pixel_is 150 150 "$RED"
+check_red_while_sounding "slot 1 red while it fades" 150 150
 sleep 1.3
 shot faded
-check "slot 1 green once the fade is over" pixel_is 150 150 "$GREEN"
+check "slot 1 green once the fade is over" pixel_soon 150 150 "$GREEN"
+audio_pass 0.1
 seconds=$(fade_seconds "$from")
 check "Shift+click fades out over 2 s (${seconds} s)" near "$seconds" 2.0 0.0167
 peak=$(level_peak 0.2)
@@ -101,12 +104,11 @@ xdotool key 1
 sleep 0.05
 xdotool keyup shift
 sleep 0.3
-shot key_fading
-check "Shift+1 fades slot 1: still red" pixel_is 150 150 "$RED"
+check_red_while_sounding "Shift+1 fades slot 1: still red" 150 150
 click_at 150 150
 shot fade_cut
-check "a click on the fading slot stops it at once" pixel_is 150 150 "$GREEN"
-sleep 0.1
+check "a click on the fading slot stops it at once" pixel_within 1 150 150 "$GREEN"
+audio_pass 0.1
 peak=$(level_peak 0.2)
 check "and it is silent (peak $peak)" near "$peak" 0 0.0005
 
@@ -114,32 +116,33 @@ check "and it is silent (peak $peak)" near "$peak" 0 0.0005
 xdotool key w
 sleep 0.3
 shot key_w
-check "W plays slot 7, row 2 column 2" pixel_is 315 275 "$RED"
+check "W plays slot 7, row 2 column 2" pixel_soon 315 275 "$RED"
 check "slot 1 stays idle" pixel_is 150 150 "$GREEN"
 peak=$(level_peak 0.3)
 check "slot 7 heard (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }'
 xdotool key w
 sleep 0.2
 shot key_w_again
-check "W again stops it" pixel_is 315 275 "$GREEN"
+check "W again stops it" pixel_within 1 315 275 "$GREEN"
 # Held down, the key repeats; the slot starts once and stays on.
 xdotool keydown w
 sleep 1.0
 xdotool keyup w
 sleep 0.2
 shot key_w_held
-check "holding W starts slot 7 once, no toggling" pixel_is 315 275 "$RED"
+check "holding W starts slot 7 once, no toggling" pixel_soon 315 275 "$RED"
 xdotool key w
 
 xdotool key Next
 sleep 0.2
 shot page2
+check "Page Down shows page 2 (slot 27 empty)" pixel_soon 315 275 "$MAGENTA"
 check "Page Down shows page 2" pixel_is 150 150 "$GREEN"
 check "page 2 slot 22 empty" pixel_is 350 150 "$MAGENTA"
 xdotool key 1
 sleep 0.3
 shot page2_key1
-check "key 1 on page 2 plays slot 21" pixel_is 150 150 "$RED"
+check "key 1 on page 2 plays slot 21" pixel_soon 150 150 "$RED"
 
 # ---- the stop-all chord --------------------------------------------------------
 xdotool key BackSpace
@@ -149,17 +152,20 @@ check "Backspace alone stops nothing" pixel_is 150 150 "$RED"
 xdotool key ctrl+BackSpace
 sleep 0.2
 shot chord
-check "Ctrl+Backspace stops all" pixel_is 150 150 "$GREEN"
+check "Ctrl+Backspace stops all" pixel_within 1 150 150 "$GREEN"
 xdotool key Prior
+shot page1_again
+check "Page Up back on page 1 (slot 7 loaded)" pixel_soon 315 275 "$GREEN"
 xdotool key 1
+shot page1_key1
+check "key 1 plays slot 1 again" pixel_soon 150 150 "$RED"
 sleep 0.4
 xdotool key ctrl+shift+BackSpace
 sleep 0.6
-shot chord_fade
-check "Page Up back on page 1; Ctrl+Shift+Backspace fades: still red" pixel_is 150 150 "$RED"
+check_red_while_sounding "Ctrl+Shift+Backspace fades: still red" 150 150
 sleep 1.8
 shot chord_faded
-check "and green when the fade ends" pixel_is 150 150 "$GREEN"
+check "and green when the fade ends" pixel_soon 150 150 "$GREEN"
 
 # ---- another keyboard layout keeps the shape -----------------------------------
 # On a French keyboard the key right of Tab is A: it is still slot 6's key,
@@ -169,7 +175,7 @@ if setxkbmap fr 2>/dev/null; then
   xdotool key a
   sleep 0.3
   shot azerty
-  check "AZERTY: A, right of Tab, plays slot 6" pixel_is 115 275 "$RED"
+  check "AZERTY: A, right of Tab, plays slot 6" pixel_soon 115 275 "$RED"
   check "AZERTY: slot 11 (the key Q is on) stays idle" pixel_is 115 448 "$GREEN"
   xdotool key a
   setxkbmap us

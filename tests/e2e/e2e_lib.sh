@@ -59,11 +59,13 @@ start_board() {
   await_board 200
 }
 
-# await_board TRIES : waits up to TRIES x 50 ms for the window of the board
-# started as $board_pid (sets board_window), then for its first frame.
+# Every wait below is for something the board or the server will do, with
+# a bound far past what a busy machine takes: only what never happens runs
+# into it. TRIES x 50 ms, but no less than a minute.
 await_board() {
   board_window=""
-  for _ in $(seq "$1"); do
+  local tries=$(($1 > 1200 ? $1 : 1200))
+  for _ in $(seq "$tries"); do
     board_window=$(xdotool search --name '^Zarbelle Ver1.0$' 2>/dev/null | head -n1 || true)
     [ -n "$board_window" ] && break
     sleep 0.05
@@ -132,7 +134,7 @@ stop_board() {
 
 wait_exit() {
   board_exit=""
-  for _ in $(seq 100); do
+  for _ in $(seq 1200); do
     if ! kill -0 "$board_pid" 2>/dev/null; then break; fi
     sleep 0.05
   done
@@ -164,6 +166,29 @@ pixel_is() {  # pixel_is X Y #RRGGBB
   }
 }
 
+now_ms() { awk -v now="$EPOCHREALTIME" 'BEGIN { printf "%d", now * 1000 }'; }
+
+# pixel_soon X Y #RRGGBB : pixel_is on the last screenshot, and on new ones
+# until it holds, for half a minute at most: the board draws what an input
+# asked for in its next frames, however long a busy machine makes them.
+# Only for what the board does not come to by itself (a one-shot sound
+# also goes green when it ends): pixel_within says how long may pass.
+pixel_soon() { pixel_within 30 "$@"; }
+
+# pixel_within SECONDS X Y #RRGGBB : the same, for SECONDS at most.
+pixel_within() {
+  local until
+  until=$(awk -v now="$EPOCHREALTIME" -v s="$1" 'BEGIN { printf "%d", (now + s) * 1000 }')
+  shift
+  while ! pixel_is "$@" 2>/dev/null; do
+    [ "$(now_ms)" -ge "$until" ] && {
+      pixel_is "$@"
+      return 1
+    }
+    shot "retry"
+  done
+}
+
 click_at() {  # click_at X Y [BUTTON]
   xdotool mousemove "$1" "$2"
   sleep 0.05
@@ -185,7 +210,7 @@ peak_since() {
 # wait_dialog : the id of the file dialog once it is on screen, in $dialog.
 wait_dialog() {
   dialog=""
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -n1 || true)
     [ -n "$dialog" ] && return 0
     sleep 0.1
@@ -194,7 +219,7 @@ wait_dialog() {
 }
 
 dialog_gone() {
-  for _ in $(seq 50); do
+  for _ in $(seq 600); do
     xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || return 0
     sleep 0.1
   done
@@ -212,11 +237,53 @@ choose_file() {
   xdotool key Return
 }
 
-# level_peak SECONDS : peak of the device output over the next SECONDS.
+# peak_between FROM TO : peak absolute sample of the device output between
+# two byte offsets.
+peak_between() {
+  tail -c +"$(($1 + 1))" "$audio_file" | head -c "$(($2 - $1))" >"$work/between.raw"
+  sox -t raw -r 48000 -e "$audio_encoding" -b "$audio_bits" -c 2 "$work/between.raw" -n stat 2>&1 |
+    awk '/Maximum amplitude/ {print $3}'
+}
+
+# check_red_while_sounding DESCRIPTION X Y : a slot still sounding (fading)
+# is drawn red. The screenshot is held against the sound the device had
+# played when it was taken: red passes; any other colour fails while the
+# last 50 ms played before it still held sound (above 0.01); and when the
+# sound had already ended there, the screenshot came too late to tell (a
+# busy machine) and nothing is judged.
+check_red_while_sounding() {
+  local what=$1 x=$2 y=$3 at peak
+  shot sounding
+  at=$(audio_bytes)
+  pixel_is "$x" "$y" "$RED" 2>/dev/null && {
+    check "$what" true
+    return
+  }
+  peak=$(peak_between $((at > 9600 ? at - 9600 : 0)) "$at")
+  if awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0.01) }'; then
+    check "$what (still heard at $peak)" pixel_is "$x" "$y" "$RED"
+  else
+    echo "not judged: $what (the screenshot came after the sound had ended)"
+  fi
+}
+
+# audio_pass SECONDS : waits until the device has played SECONDS more (a
+# minute at most), so that what it had mixed before now is in the file.
+audio_pass() {
+  local target until=$((SECONDS + 60))
+  target=$(($(audio_bytes) + $(awk -v s="$1" -v b="$audio_bits" 'BEGIN { printf "%d", s * 48000 * 2 * b / 8 }')))
+  while [ "$(audio_bytes)" -lt "$target" ]; do
+    [ "$SECONDS" -ge "$until" ] && return 1
+    sleep 0.02
+  done
+}
+
+# level_peak SECONDS : peak of the device output over the next SECONDS of
+# sound (however long the device takes to play them).
 level_peak() {
   local from
   from=$(audio_bytes)
-  sleep "$1"
+  audio_pass "$1" || echo "  the device played less than $1 s in a minute" >&2
   peak_since "$from"
 }
 

@@ -51,20 +51,21 @@ check "first copy still runs" kill -0 "$board_pid"
 # ---- hover, click to play, click to stop -----------------------------------
 xdotool mousemove 150 150
 shot hover
-check "hover halo around slot 1" pixel_is 25 100 "$BLUE"
+check "hover halo around slot 1" pixel_soon 25 100 "$BLUE"
 before=$(audio_bytes)
 click_at 150 150
 shot playing
-check "playing slot is red" pixel_is 150 150 "$RED"
-sleep 0.5
+check "playing slot is red" pixel_soon 150 150 "$RED"
+audio_pass 0.5
 peak=$(peak_since "$before")
 check "the click is heard (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }'
 click_at 150 150
 shot stopped
-check "second click stops it" pixel_is 150 150 "$GREEN"
-sleep 0.2
+# The 4 s tone would end by itself: the stop must show well before that.
+check "second click stops it" pixel_within 2 150 150 "$GREEN"
+audio_pass 0.1
 quiet_from=$(audio_bytes)
-sleep 0.3
+audio_pass 0.3
 peak=$(peak_since "$quiet_from")
 check "silent once stopped (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p < 0.001) }'
 

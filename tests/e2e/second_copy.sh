@@ -34,11 +34,11 @@ active_window() {
   xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -o '0x[0-9a-f]*' | head -n1
 }
 
-# is_active ID : the window manager names ID the active window (within 3 s).
+# is_active ID : the window manager names ID the active window (within 30 s).
 is_active() {
   local want
   want=$(printf '0x%x' "$1")
-  for _ in $(seq 30); do
+  for _ in $(seq 300); do
     [ "$(active_window)" = "$want" ] && return 0
     sleep 0.1
   done
@@ -70,7 +70,7 @@ second_copy() {
   # in the other runs.
   (cd "$board" && XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" SDL_AUDIODRIVER=disk \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    SDL_DISKAUDIOFILE="$work/second.raw" timeout 20 strace -f -qq -o "$work/$1.trace" \
+    SDL_DISKAUDIOFILE="$work/second.raw" timeout 120 strace -f -qq -o "$work/$1.trace" \
     -e trace=open,openat,openat2,creat,truncate,unlink,unlinkat,rename,renameat,renameat2,mkdir,mkdirat,chdir \
     "$zarbelle" 2>"$work/$1.err")
   second_exit=$?
@@ -131,17 +131,17 @@ check "the first copy still runs" kill -0 "$board_pid"
 
 # ---- minimised ---------------------------------------------------------------------
 xdotool windowminimize --sync "$board_window" 2>/dev/null
-for _ in $(seq 30); do viewable "$board_window" || break; sleep 0.1; done
+for _ in $(seq 300); do viewable "$board_window" || break; sleep 0.1; done
 check "the board has been minimised" test "$(viewable "$board_window" && echo shown)" = ""
 second_copy minimised
 check "the second copy ends with 255 again" test "$second_exit" -eq 255
 check "it says so again" said_already_open minimised
 check "and again touches no file" touched_nothing minimised
-for _ in $(seq 30); do viewable "$board_window" && break; sleep 0.1; done
+for _ in $(seq 300); do viewable "$board_window" && break; sleep 0.1; done
 check "the minimised board is shown again" viewable "$board_window"
 check "and is the active window" is_active "$board_window"
 shot restored
-check "and draws its board" pixel_is $((board_x + 150)) $((board_y + 150)) "$GREEN"
+check "and draws its board" pixel_soon $((board_x + 150)) $((board_y + 150)) "$GREEN"
 
 # ---- the first copy is unaffected ----------------------------------------------------
 click_at $((board_x + 150)) $((board_y + 150))

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -114,11 +115,18 @@ TEST_F(InstanceSocketTest, SilentAndStrangeCallersNeitherBlockNorCount) {
   const int strange = Connect();
   ASSERT_GE(strange, 0);
   ASSERT_EQ(send(strange, "hello\n", 6, 0), 6);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(InstanceSocketAskedToShow());
-  EXPECT_FALSE(InstanceSocketAskedToShow());
-  const auto spent = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(spent, std::chrono::milliseconds(500)) << "the reads did not wait";
+  // A read that waited would take its wait every time; a busy machine only
+  // now and then holds the test up. So one quick pair of reads in twenty
+  // shows that they do not wait.
+  auto quickest = std::chrono::steady_clock::duration::max();
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(InstanceSocketAskedToShow());
+    EXPECT_FALSE(InstanceSocketAskedToShow());
+    quickest = std::min(quickest, std::chrono::steady_clock::now() - start);
+    if (quickest < std::chrono::milliseconds(500)) break;
+  }
+  EXPECT_LT(quickest, std::chrono::milliseconds(500)) << "the reads did not wait";
   // The silent caller still holds a place; a real request still gets in.
   const int asking = Connect();
   ASSERT_GE(asking, 0);

@@ -11,9 +11,61 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/sound/sound_device.h"
+#include "platform/sound/sound_mixer.h"
 #include "test_files.h"
 
 namespace {
+
+// A stepped capture mixes a device buffer at a time. Before each, every
+// ring must hold the buffer and a stop's ramp besides, since a stop right
+// after the buffer reads the ramp from the ring at once.
+constexpr int kStepFrames = kMixBufferFrames;
+constexpr int kReadyFrames = kStepFrames + kRampFrames;
+// How long a ring may take to fill: far past any decode, however busy the
+// machine; only a decode thread that never delivers runs into it.
+constexpr Uint64 kReadyWaitMs = 60000;
+// The longest a stepped wait for a condition mixes (two minutes of sound)
+// and the longest a wait on the real device lasts.
+constexpr std::size_t kMostSteppedFrames = std::size_t{120} * kMixFrequency;
+constexpr Uint64 kDeviceWaitMs = 60000;
+
+struct SteppedCapture {
+  std::FILE* file = nullptr;
+  std::string path;
+};
+
+SteppedCapture stepped;
+
+std::string NewCapturePath() {
+  static int count = 0;
+  std::string path = testing::TempDir() + "zarbelle_sound_" + std::to_string(ProcessNumber()) +
+                     "_" + std::to_string(count++) + ".raw";
+  std::remove(path.c_str());
+  return path;
+}
+
+// Mixes the next buffer once every ring holds it, and appends it to the
+// capture.
+bool MixStep() {
+  const Uint64 deadline = SDL_GetTicks64() + kReadyWaitMs;
+  while (!SoundStreamsReady(kReadyFrames)) {
+    if (SDL_GetTicks64() > deadline) {
+      ADD_FAILURE() << "a ring still lacks " << kReadyFrames << " frames after " << kReadyWaitMs
+                    << " ms";
+      return false;
+    }
+    SDL_Delay(1);
+  }
+  std::int16_t buffer[kStepFrames * kMixChannels];
+  if (!MixSoundDevice(buffer, kStepFrames)) {
+    ADD_FAILURE() << "the device is not open stepped";
+    return false;
+  }
+  const std::size_t written = std::fwrite(buffer, kCaptureFrameBytes, kStepFrames, stepped.file);
+  std::fflush(stepped.file);
+  return written == static_cast<std::size_t>(kStepFrames);
+}
 
 std::vector<char> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,10 +84,7 @@ std::string FixturePath(const char* name) {
 }
 
 std::string BeginCapture() {
-  static int count = 0;
-  std::string path = testing::TempDir() + "zarbelle_sound_" + std::to_string(ProcessNumber()) +
-                     "_" + std::to_string(count++) + ".raw";
-  std::remove(path.c_str());
+  std::string path = NewCapturePath();
   SetEnvironment("SDL_AUDIODRIVER", "disk");
   SetEnvironment("SDL_DISKAUDIOFILE", path.c_str());
   // One millisecond between 512-frame buffers (10.7 ms of sound).
@@ -43,6 +92,21 @@ std::string BeginCapture() {
   // The driver's warning that it writes to a file, on every open.
   SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
   return path;
+}
+
+std::string BeginSteppedCapture() {
+  EndSteppedCapture();
+  stepped.path = NewCapturePath();
+  stepped.file = std::fopen(stepped.path.c_str(), "wb");
+  EXPECT_NE(stepped.file, nullptr) << stepped.path;
+  SetSoundDeviceStepped(stepped.file != nullptr);
+  return stepped.path;
+}
+
+void EndSteppedCapture() {
+  SetSoundDeviceStepped(false);
+  if (stepped.file != nullptr) std::fclose(stepped.file);
+  stepped = SteppedCapture{};
 }
 
 AudioEnvironment SaveAudioEnvironment() {
@@ -94,7 +158,15 @@ std::vector<std::int16_t> ReadWavSamples(const std::string& path) {
 }
 
 bool WaitFor(const std::function<bool()>& condition) {
-  for (int waited = 0; waited < 5000; ++waited) {
+  if (stepped.file != nullptr) {
+    for (std::size_t mixed = 0; mixed < kMostSteppedFrames; mixed += kStepFrames) {
+      if (condition()) return true;
+      if (!MixStep()) return false;
+    }
+    return condition();
+  }
+  const Uint64 deadline = SDL_GetTicks64() + kDeviceWaitMs;
+  while (SDL_GetTicks64() <= deadline) {
     if (condition()) return true;
     SDL_Delay(1);
   }
@@ -103,6 +175,12 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 bool WaitForCapturedFrames(const std::string& path, std::size_t frames) {
   std::size_t target = CapturedBytes(path) + frames * kCaptureFrameBytes;
+  if (stepped.file != nullptr && path == stepped.path) {
+    while (CapturedBytes(path) < target) {
+      if (!MixStep()) return false;
+    }
+    return true;
+  }
   return WaitFor([&] { return CapturedBytes(path) >= target; });
 }
 

@@ -1,5 +1,9 @@
-// Hearing what the sound layer played: SDL's disk audio driver writes the
-// device's output (16-bit stereo here) to a file, which these read back.
+// Hearing what the sound layer played, as 16-bit stereo frames in a file
+// which these read back. Either the test itself mixes every buffer (a
+// stepped capture: nothing plays between the test's steps, and each buffer
+// is mixed only once the sounds playing from their files have it decoded,
+// so what is heard never depends on how fast a thread runs), or SDL's disk
+// audio driver writes the real device's output there.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +18,11 @@ std::string FixturePath(const char* name);
 // Points the disk driver at a new empty file (its path is returned) and
 // makes it run about ten times faster than real time. After SDL_Init.
 std::string BeginCapture();
+// Before OpenSoundDevice: the device opens stepped, and every frame the
+// waits below let pass is mixed by the test into a new empty file (its path
+// is returned). EndSteppedCapture closes the file and ends the stepping.
+std::string BeginSteppedCapture();
+void EndSteppedCapture();
 std::size_t CapturedBytes(const std::string& path);
 
 // What BeginCapture changes (the audio driver variables and the audio log
@@ -32,10 +41,12 @@ std::vector<std::int16_t> ReadCapture(const std::string& path);
 // The samples of a 16-bit PCM WAV file.
 std::vector<std::int16_t> ReadWavSamples(const std::string& path);
 
-// Polls every millisecond; false when the condition is still false after
-// five seconds.
+// Stepped: mixes buffer after buffer until the condition holds; false when
+// it still does not after two minutes of sound. Otherwise polls every
+// millisecond; false when the condition still does not hold after a minute.
 bool WaitFor(const std::function<bool()>& condition);
-// Waits until the capture holds at least this many more frames than now.
+// Until the capture holds at least this many more frames than now: mixed
+// then and there when stepped, otherwise waited for (a minute at most).
 bool WaitForCapturedFrames(const std::string& path, std::size_t frames);
 
 constexpr std::size_t kCaptureFrameBytes = 4;

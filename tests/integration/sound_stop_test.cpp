@@ -1,4 +1,4 @@
-// How a sound ends, heard through SDL's disk audio driver: a stop ramps it
+// How a sound ends, heard in what the mixer gives the device: a stop ramps it
 // down to silence in a few milliseconds instead of cutting it (a click); a
 // fade lets it fall to silence over the time asked for; a sound that ends
 // by itself ends exactly where its samples do.

@@ -1,6 +1,6 @@
 // Long sounds, decoded while they play: the decode side driven step by step
-// on the test's thread, then the whole layer heard through SDL's disk audio
-// driver.
+// on the test's thread, then the whole layer heard, its mix paced by the
+// test, and once through SDL's own audio thread.
 #include "platform/sound/sound_stream.h"
 
 #include <SDL.h>
@@ -556,8 +556,8 @@ class SoundFromFileDeviceTest : public SoundStreamDeviceTest,
                                 public testing::WithParamInterface<const char*> {};
 
 // Through the whole layer: played once, then looped for two passes, each
-// sound is heard as its whole decode (silent frames aside, which a decode
-// thread falling behind could add).
+// sound is heard as its whole decode (silent frames aside: the leading and
+// trailing silence, and a fixture's own silent frames).
 TEST_P(SoundFromFileDeviceTest, HeardAsAWholeDecodeOnceAndLooped) {
   const std::string path = FixturePath(GetParam());
   const std::vector<std::int16_t> whole = DecodeWhole(path);
@@ -582,6 +582,29 @@ TEST_P(SoundFromFileDeviceTest, HeardAsAWholeDecodeOnceAndLooped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SoundFromFileDeviceTest, testing::ValuesIn(kSongs), SongTestName);
+
+using SoundStreamSdlTest = SdlSoundDeviceTest;
+
+// Through SDL's own audio thread, at whatever pace the disk driver and the
+// decode thread keep: a ring that runs dry adds silence but never drops or
+// reorders a frame, so each sound, once it has ended, was heard whole.
+TEST_F(SoundStreamSdlTest, ThroughTheDeviceThreadEachSoundIsHeardWhole) {
+  std::vector<std::int16_t> expected;
+  for (const char* name : {"song_vorbis.ogg", "song_msadpcm.wav", "sine_1k.wav"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::int16_t> whole = WithoutSilence(DecodeWhole(FixturePath(name)));
+    ASSERT_FALSE(whole.empty());
+    expected.insert(expected.end(), whole.begin(), whole.end());
+    int sound = LoadSound(FixturePath(name).c_str(), kBuffers);
+    ASSERT_GE(sound, 0);
+    ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+    ASSERT_TRUE(WaitFor([&] { return GetSoundState(sound) == 0; })) << "it ends";
+  }
+  ASSERT_TRUE(WaitForFrames(4800));
+  const std::vector<std::int16_t> heard = WithoutSilence(EndSession());
+  ASSERT_EQ(heard.size(), expected.size());
+  EXPECT_EQ(FirstDifference(heard, expected), expected.size() / 2) << "sample for sample";
+}
 
 TEST_F(SoundStreamDeviceTest, SeveralLongSoundsPlayAtOnceWhileOthersStartAndStop) {
   std::vector<int> long_sounds;

@@ -1,4 +1,4 @@
-// The sound layer, heard through SDL's disk audio driver.
+// The sound layer, heard in what it mixes for the device (and once through SDL).
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -378,7 +378,9 @@ TEST_F(SoundTest, DeletingPlayingSoundsSilencesThem) {
 
 // ---- the device ------------------------------------------------------------
 
-TEST_F(SoundTest, DeviceIsSixteenBitStereoNamedAfterTheProgram) {
+using SoundSdlDeviceTest = SdlSoundDeviceTest;
+
+TEST_F(SoundSdlDeviceTest, DeviceIsSixteenBitStereoNamedAfterTheProgram) {
   int frequency = 0;
   Uint16 format = 0;
   int channels = 0;

@@ -94,7 +94,7 @@ for driver in unset x11; do
     [ "$driver" = x11 ] && video=(SDL_VIDEODRIVER=x11)
     (cd "$folder" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
       XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-      "${video[@]}" timeout -s KILL 30 "$zarbelle") >"$work/no_display.log" 2>&1
+      "${video[@]}" timeout -s KILL 120 "$zarbelle") >"$work/no_display.log" 2>&1
     code=$?
     check "no display ($driver, $(basename "$folder")): ends with 255 (got $code)" test "$code" -eq 255
   done
