@@ -4,7 +4,7 @@
 
 #include "app/board_files.h"
 #include "board/board.h"
-#include "board/board_notice.h"
+#include "slots/board_notice.h"
 #include "board/control_pass.h"
 #include "board/startup_directory.h"
 #include "board/volume_strip.h"
@@ -17,6 +17,7 @@ namespace {
 constexpr int kIconResourceId = 101;
 // The exit code when the board could not be saved at the end.
 constexpr int kNotSaved = 1;
+constexpr int kCopySettleMilliseconds = 3000;
 
 SoundBoard* runningBoard = nullptr;
 
@@ -90,6 +91,9 @@ int RunZarbelle() {
   // Files dropped in the last frame, taken by the window but not yet by the
   // board (the end asked for in the same frame), are placed before the save.
   PlaceDroppedFiles(SlotPageOf(board));
+  // Copies into the sound folder that are about to end are waited for, a
+  // little, so that the save names them; longer ones are stopped after it.
+  SettleSlotCopies(board->slots, SlotLookOf(board), kCopySettleMilliseconds);
   const bool saved = FinishBoardSaves(board);
   SetDisplayLostHandler(nullptr);
   runningBoard = nullptr;

@@ -6,7 +6,7 @@
 
 #include "app/save_journal.h"
 #include "board/board.h"
-#include "board/board_notice.h"
+#include "slots/board_notice.h"
 #include "board/startup_directory.h"
 #include "persistence/board_text.h"
 #include "platform/platform.h"

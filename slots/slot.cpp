@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/board_notice.h"
-#include "persistence/board_text.h"
+#include "slots/board_notice.h"
 #include "slots/list_name.h"
 #include "slots/sound_folder.h"
 
@@ -260,6 +259,17 @@ int FinishSlotCopies(SoundSlot* const* slots, const SlotLook& look) {
     ++changed;
   }
   return changed;
+}
+
+int SettleSlotCopies(SoundSlot* const* slots, const SlotLook& look, int milliseconds) {
+  const long long until = GetNowMilliseconds() + milliseconds;
+  for (SoundFolderJob* job : copies) {
+    if (job == nullptr) continue;
+    const long long left = until - GetNowMilliseconds();
+    if (left <= 0) break;
+    AwaitPlaceInSoundFolder(job, static_cast<int>(left));
+  }
+  return FinishSlotCopies(slots, look);
 }
 
 void EndSlotCopies(SoundSlot* const* slots, int milliseconds) {

@@ -89,6 +89,10 @@ bool OfferSlotSound(SoundSlot* slot, const char* path, const SlotLook& look, flo
 // the copy could not be made, as before). Never waits. The number of slots
 // whose list name changed.
 int FinishSlotCopies(SoundSlot* const* slots, const SlotLook& look);
+// Before the last save: gives the copies still running up to milliseconds
+// in all to end by themselves, then takes what ended (as FinishSlotCopies),
+// so that a file dropped just before the end is kept by its copy.
+int SettleSlotCopies(SoundSlot* const* slots, const SlotLook& look, int milliseconds);
 // At the end: stops the copies still running (waiting at most
 // milliseconds); their slots keep the list names they had before, and a
 // line on standard error says so for each.

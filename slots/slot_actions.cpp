@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/board_notice.h"
+#include "slots/board_notice.h"
 #include "platform/platform.h"
 #include "slots/slot.h"
 

@@ -189,6 +189,11 @@ PlaceResult PollPlaceInSoundFolder(SoundFolderJob** job, char (&loadPath)[kFullP
   return result;
 }
 
+bool AwaitPlaceInSoundFolder(SoundFolderJob* job, int milliseconds) {
+  if (job == nullptr || job->work == -1) return true;
+  return WaitWork(job->work, milliseconds) != 0;
+}
+
 bool CancelPlaceInSoundFolder(SoundFolderJob** job, int milliseconds) {
   SoundFolderJob* running = *job;
   if (running == nullptr) return true;

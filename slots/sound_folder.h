@@ -42,6 +42,9 @@ PlaceResult BeginPlaceInSoundFolder(const char* chosenPath, const char* boardFol
 // this run), listName its bare name and a line on standard error.
 PlaceResult PollPlaceInSoundFolder(SoundFolderJob** job, char (&loadPath)[kFullPathLength],
                                    char (&listName)[kPathLength]);
+// Waits at most milliseconds for the job to end by itself, without stopping
+// it: true when it has ended (PollPlaceInSoundFolder then gives its result).
+bool AwaitPlaceInSoundFolder(SoundFolderJob* job, int milliseconds);
 // Stops the job, waiting at most milliseconds for it to end: true when it
 // ended (anything it began in the folder taken away). False when it still
 // runs: it then ends by itself at its next step and frees itself. *job is

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "board/board_notice.h"
+#include "slots/board_notice.h"
 #include "board/startup_directory.h"
 #include "board_fixture.h"
 #include "slots/slot.h"

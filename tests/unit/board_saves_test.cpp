@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "app/board_files.h"
 #include "app/save_journal.h"
-#include "board/board_notice.h"
+#include "slots/board_notice.h"
 #include "board_fixture.h"
 #include "platform/platform.h"
 #include "test_files.h"

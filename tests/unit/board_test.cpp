@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/board_notice.h"
+#include "slots/board_notice.h"
 #include "board_fixture.h"
 #include "slots/slot.h"
 

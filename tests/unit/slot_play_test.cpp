@@ -2,7 +2,7 @@
 // assignment through the file dialog.
 #include <algorithm>
 
-#include "board/board_notice.h"
+#include "slots/board_notice.h"
 #include "board_fixture.h"
 #include "slots/slot.h"
 

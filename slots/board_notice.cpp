@@ -1,4 +1,4 @@
-#include "board/board_notice.h"
+#include "slots/board_notice.h"
 
 #include <cstdarg>
 #include <cstdio>
