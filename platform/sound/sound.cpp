@@ -81,14 +81,11 @@ void CloseSoundDevice() {
   RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
   StopStreamer(&system.streamer);
   TraceEvent(TraceKind::kUnderruns, StreamUnderruns());
+  TraceEvent(TraceKind::kCallbacks, system.mixer.callbacks, system.mixer.worstCallback);
   StopTimingTrace();
-  {
-    std::lock_guard<std::mutex> hold(system.mixer.lock);
-    system.mixer.voices.clear();
-    system.mixer.tailFrames = 0;
-    std::fill(std::begin(system.mixer.tail), std::end(system.mixer.tail), 0.0f);
-  }
-  system.mixer.freeVoices.clear();
+  ClearVoices(&system.mixer);
+  system.mixer.callbacks = 0;
+  system.mixer.worstCallback = 0;
   system.open = false;
 }
 
@@ -156,13 +153,13 @@ int StartSound(int sound, int playType, int fromStart) {
   if (tracing) TraceEvent(TraceKind::kStart, serial, TraceClock());
   {
     std::lock_guard<std::mutex> hold(system.mixer.lock);
-    MixVoice& playing = system.mixer.voices[voice];
+    MixVoice& playing = VoiceAt(&system.mixer, voice);
     const SampleBuffer& samples = streamed != nullptr ? streamed->head : slot->sound.whole;
     playing.samples = samples.samples;
     playing.frames = static_cast<std::uint32_t>(samples.frames);
     playing.position = 0;
     playing.gain = slot->gain;
-    playing.targetGain = slot->gain;
+    playing.level.store(slot->gain, std::memory_order_relaxed);
     playing.loop = loop;
     playing.stream = stream;
     playing.serial = serial;
@@ -170,7 +167,7 @@ int StartSound(int sound, int playType, int fromStart) {
     playing.fadeLevel = 1.0f;
     playing.fadeFrames = 0;
     playing.fadeLeft = 0;
-    playing.playing = true;
+    playing.playing.store(true, std::memory_order_release);
   }
   if (stream != nullptr) {
     RequestStreamStart(stream, serial, loop);
@@ -182,10 +179,9 @@ int StartSound(int sound, int playType, int fromStart) {
 int GetSoundState(int sound) {
   SoundEntry* slot = Find(sound);
   if (slot == nullptr) return -1;
-  SoundMixer& mixer = System().mixer;
-  std::lock_guard<std::mutex> hold(mixer.lock);
+  SoundMixer* mixer = &System().mixer;
   for (int voice : slot->voices) {
-    if (mixer.voices[voice].playing) return 1;
+    if (VoiceAt(mixer, voice).playing.load(std::memory_order_acquire)) return 1;
   }
   return 0;
 }
@@ -196,7 +192,7 @@ int StopSound(int sound) {
   SoundSystem& system = System();
   {
     std::lock_guard<std::mutex> hold(system.mixer.lock);
-    for (int voice : slot->voices) StopVoice(&system.mixer, &system.mixer.voices[voice]);
+    for (int voice : slot->voices) StopVoice(&system.mixer, &VoiceAt(&system.mixer, voice));
   }
   if (slot->sound.stream != nullptr) {
     for (int i = 0; i < slot->sound.stream->voiceCount; ++i) {
@@ -215,21 +211,20 @@ int FadeOutSound(int sound, int milliseconds) {
   const auto frames = static_cast<std::uint32_t>(
       std::max<std::int64_t>(1, std::int64_t{milliseconds} * system.rate / 1000));
   std::lock_guard<std::mutex> hold(system.mixer.lock);
-  for (int voice : slot->voices) FadeOutVoice(&system.mixer.voices[voice], frames);
+  for (int voice : slot->voices) FadeOutVoice(&VoiceAt(&system.mixer, voice), frames);
   return 0;
 }
 
 int SetSoundVolume(int level, int sound) {
   SoundEntry* slot = Find(sound);
   if (slot == nullptr) return -1;
-  slot->gain = GainForLevel(level);
-  SoundMixer& mixer = System().mixer;
-  std::lock_guard<std::mutex> hold(mixer.lock);
-  for (int voice : slot->voices) {
-    MixVoice& changed = mixer.voices[voice];
-    changed.targetGain = slot->gain;
-    if (!changed.playing) changed.gain = slot->gain;
-  }
+  const float gain = GainForLevel(level);
+  if (gain == slot->gain) return 0;
+  slot->gain = gain;
+  // No lock: a playing voice moves to the new level over its next block, a
+  // stopped one takes the slot's gain when it starts.
+  SoundMixer* mixer = &System().mixer;
+  for (int voice : slot->voices) VoiceAt(mixer, voice).level.store(gain, std::memory_order_relaxed);
   return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <new>
 
 #include "platform/common/timing_trace.h"
 #include "platform/sound/sound_stream.h"
@@ -31,13 +33,13 @@ Span NextSpan(MixVoice* voice, int most) {
   }
   if (voice->stream == nullptr) {
     voice->position = 0;
-    voice->playing = voice->loop;
+    if (!voice->loop) voice->playing.store(false, std::memory_order_release);
     return span;
   }
   StreamSpan ready = PeekStream(voice->stream, voice->serial, most);
   if (ready.ended) {
     voice->position = 0;
-    voice->playing = false;
+    voice->playing.store(false, std::memory_order_release);
   } else if (ready.frames == 0) {
     CountStreamUnderrun();
   }
@@ -73,23 +75,24 @@ float AddFadingFrames(MixVoice* voice, const std::int16_t* in, float* to, int co
   }
   voice->fadeLeft = left;
   if (left == 0) {
-    voice->playing = false;
+    voice->playing.store(false, std::memory_order_release);
     voice->position = 0;
     if (voice->stream != nullptr) RequestStreamStop(voice->stream);
   }
   return gain;
 }
 
-// Adds up to frames of the voice to sum, advancing it.
-void AddVoice(MixVoice* voice, float* sum, int frames) {
+// Adds up to frames of the voice to sum, advancing it, its gain moving in a
+// straight line to target.
+void AddVoice(MixVoice* voice, float* sum, int frames, float target) {
   if (voice->frames == 0) {
-    voice->playing = false;
+    voice->playing.store(false, std::memory_order_release);
     return;
   }
   float gain = voice->gain;
-  const float step = (voice->targetGain - voice->gain) / frames;
+  const float step = (target - voice->gain) / frames;
   int done = 0;
-  while (done < frames && voice->playing) {
+  while (done < frames && voice->playing.load(std::memory_order_relaxed)) {
     Span span = NextSpan(voice, frames - done);
     if (span.frames == 0) {
       if (span.fromRing) break;  // silent until the ring fills
@@ -106,11 +109,11 @@ void AddVoice(MixVoice* voice, float* sum, int frames) {
     done += count;
     if (span.fromRing) {
       ConsumeStream(voice->stream, count);
-    } else if (voice->playing) {
+    } else if (voice->playing.load(std::memory_order_relaxed)) {
       voice->position += static_cast<std::uint32_t>(count);
     }
   }
-  voice->gain = voice->targetGain;
+  voice->gain = target;
 }
 
 std::int16_t Saturate(float value) {
@@ -132,18 +135,41 @@ void AddTail(SoundMixer* mixer, float* sum, int frames) {
 
 }  // namespace
 
+void ResetVoice(MixVoice* voice) {
+  voice->samples = nullptr;
+  voice->frames = 0;
+  voice->position = 0;
+  voice->gain = 1.0f;
+  voice->level.store(1.0f, std::memory_order_relaxed);
+  voice->playing.store(false, std::memory_order_release);
+  voice->loop = false;
+  voice->stream = nullptr;
+  voice->serial = 0;
+  voice->reportStart = false;
+  voice->fadeLevel = 1.0f;
+  voice->fadeFrames = 0;
+  voice->fadeLeft = 0;
+}
+
+void ClearVoices(SoundMixer* mixer) {
+  const int count = mixer->voiceCount.load(std::memory_order_relaxed);
+  mixer->voiceCount.store(0, std::memory_order_release);
+  for (int block = 0; block * kVoiceBlockSize < count; ++block) mixer->blocks[block].reset();
+  mixer->freeVoices.clear();
+  mixer->tailFrames = 0;
+  std::fill(std::begin(mixer->tail), std::end(mixer->tail), 0.0f);
+}
+
 void StopVoice(SoundMixer* mixer, MixVoice* voice) {
-  if (voice->playing) {
+  if (voice->playing.load(std::memory_order_relaxed)) {
     // Everything the tail holds starts at the next frame played, and so
     // does the voice: its ramp is added in from tail[0].
-    const float keptGain = voice->targetGain;
-    voice->targetGain = 0.0f;
-    AddVoice(voice, mixer->tail, kRampFrames);
+    const float keptGain = voice->gain;
+    AddVoice(voice, mixer->tail, kRampFrames, 0.0f);
     mixer->tailFrames = kRampFrames;
     voice->gain = keptGain;
-    voice->targetGain = keptGain;
   }
-  voice->playing = false;
+  voice->playing.store(false, std::memory_order_release);
   voice->position = 0;
   voice->fadeFrames = 0;
   voice->fadeLeft = 0;
@@ -151,7 +177,7 @@ void StopVoice(SoundMixer* mixer, MixVoice* voice) {
 }
 
 void FadeOutVoice(MixVoice* voice, std::uint32_t frames) {
-  if (!voice->playing || frames == 0) return;
+  if (!voice->playing.load(std::memory_order_relaxed) || frames == 0) return;
   float level = 1.0f;
   if (voice->fadeFrames != 0) {
     level = voice->fadeLevel / static_cast<float>(voice->fadeFrames) *
@@ -168,16 +194,23 @@ int AcquireVoice(SoundMixer* mixer) {
     mixer->freeVoices.pop_back();
     return voice;
   }
-  std::lock_guard<std::mutex> hold(mixer->lock);
-  mixer->voices.emplace_back();
-  return static_cast<int>(mixer->voices.size() - 1);
+  const int count = mixer->voiceCount.load(std::memory_order_relaxed);
+  const int block = count / kVoiceBlockSize;
+  if (block >= kMaxVoiceBlocks) return -1;
+  if (count % kVoiceBlockSize == 0) {
+    // A new block, made before the audio thread can see any voice of it.
+    mixer->blocks[block].reset(new (std::nothrow) MixVoice[kVoiceBlockSize]);
+    if (mixer->blocks[block] == nullptr) return -1;
+  }
+  mixer->voiceCount.store(count + 1, std::memory_order_release);
+  return count;
 }
 
 void ReleaseVoice(SoundMixer* mixer, int voice) {
   {
     std::lock_guard<std::mutex> hold(mixer->lock);
-    StopVoice(mixer, &mixer->voices[voice]);
-    mixer->voices[voice] = MixVoice{};
+    StopVoice(mixer, &VoiceAt(mixer, voice));
+    ResetVoice(&VoiceAt(mixer, voice));
   }
   mixer->freeVoices.push_back(voice);
 }
@@ -187,8 +220,11 @@ void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames) {
   for (int start = 0; start < frames; start += kBlockFrames) {
     int block = std::min(kBlockFrames, frames - start);
     std::fill(sum, sum + block * kMixChannels, 0.0f);
-    for (MixVoice& voice : mixer->voices) {
-      if (voice.playing) AddVoice(&voice, sum, block);
+    const int count = mixer->voiceCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i) {
+      MixVoice& voice = VoiceAt(mixer, i);
+      if (!voice.playing.load(std::memory_order_relaxed)) continue;
+      AddVoice(&voice, sum, block, voice.level.load(std::memory_order_relaxed));
     }
     if (mixer->tailFrames > 0) AddTail(mixer, sum, block);
     std::int16_t* to = out + static_cast<std::size_t>(start) * kMixChannels;
@@ -203,7 +239,11 @@ void MixSoundInto(SoundMixer* mixer, std::int16_t* out, int frames) {
   MixVoices(mixer, out, frames);
   if (!tracing) return;
   const std::uint64_t finished = TraceClock();
-  for (MixVoice& voice : mixer->voices) {
+  ++mixer->callbacks;
+  mixer->worstCallback = std::max(mixer->worstCallback, finished - begun);
+  const int count = mixer->voiceCount.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) {
+    MixVoice& voice = VoiceAt(mixer, i);
     if (!voice.reportStart) continue;
     voice.reportStart = false;
     TraceEvent(TraceKind::kFirstMix, voice.serial, begun, finished);
