@@ -17,6 +17,11 @@ void SDLCALL MixCallback(void* mixer, Uint8* stream, int length) {
 
 }  // namespace
 
+void RaiseDecodeThreadPriority() {
+  // A failure (no right to it) leaves the thread as it was.
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+}
+
 bool OpenSoundOutput(SoundMixer* mixer, int* rate, std::uint16_t* format, int* channels) {
   if (device != 0) return false;
   // The name desktop sound settings list the stream under; some drivers
