@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
-#include <mutex>
 
 #include "platform/common/timing_trace.h"
 #include "platform/desktop/instance_lock.h"
@@ -151,24 +149,21 @@ int StartSound(int sound, int playType, int fromStart) {
   StreamVoice* stream = streamed != nullptr ? &streamed->voices[index] : nullptr;
   const bool tracing = TimingTraceOn();
   if (tracing) TraceEvent(TraceKind::kStart, serial, TraceClock());
-  {
-    std::lock_guard<std::mutex> hold(system.mixer.lock);
-    MixVoice& playing = VoiceAt(&system.mixer, voice);
-    const SampleBuffer& samples = streamed != nullptr ? streamed->head : slot->sound.whole;
-    playing.samples = samples.samples;
-    playing.frames = static_cast<std::uint32_t>(samples.frames);
-    playing.position = 0;
-    playing.gain = slot->gain;
-    playing.level.store(slot->gain, std::memory_order_relaxed);
-    playing.loop = loop;
-    playing.stream = stream;
-    playing.serial = serial;
-    playing.reportStart = tracing;
-    playing.fadeLevel = 1.0f;
-    playing.fadeFrames = 0;
-    playing.fadeLeft = 0;
-    playing.playing.store(true, std::memory_order_release);
-  }
+  MixVoice& playing = VoiceAt(&system.mixer, voice);
+  const SampleBuffer& samples = streamed != nullptr ? streamed->head : slot->sound.whole;
+  VoiceCommand start;
+  start.kind = VoiceCommand::kStart;
+  start.voice = voice;
+  start.samples = samples.samples;
+  start.frames = static_cast<std::uint32_t>(samples.frames);
+  start.stream = stream;
+  start.serial = serial;
+  start.gain = slot->gain;
+  start.loop = loop;
+  start.reportStart = tracing;
+  playing.level.store(slot->gain, std::memory_order_relaxed);
+  playing.asked = serial;
+  PostVoiceCommand(&system.mixer, start);
   if (stream != nullptr) {
     RequestStreamStart(stream, serial, loop);
     WakeStreamer(&system.streamer);
@@ -181,24 +176,23 @@ int GetSoundState(int sound) {
   if (slot == nullptr) return -1;
   SoundMixer* mixer = &System().mixer;
   for (int voice : slot->voices) {
-    if (VoiceAt(mixer, voice).playing.load(std::memory_order_acquire)) return 1;
+    if (VoicePlays(VoiceAt(mixer, voice))) return 1;
   }
   return 0;
 }
 
+// The audio thread ramps the voices out before its next mix and stops the
+// decoder of a streamed one; for the board the sound has stopped at once.
 int StopSound(int sound) {
   SoundEntry* slot = Find(sound);
   if (slot == nullptr) return -1;
-  SoundSystem& system = System();
-  {
-    std::lock_guard<std::mutex> hold(system.mixer.lock);
-    for (int voice : slot->voices) StopVoice(&system.mixer, &VoiceAt(&system.mixer, voice));
-  }
-  if (slot->sound.stream != nullptr) {
-    for (int i = 0; i < slot->sound.stream->voiceCount; ++i) {
-      RequestStreamStop(&slot->sound.stream->voices[i]);
-    }
-    WakeStreamer(&system.streamer);
+  SoundMixer* mixer = &System().mixer;
+  for (int voice : slot->voices) {
+    VoiceAt(mixer, voice).asked = 0;
+    VoiceCommand stop;
+    stop.kind = VoiceCommand::kStop;
+    stop.voice = voice;
+    PostVoiceCommand(mixer, stop);
   }
   return 0;
 }
@@ -210,8 +204,13 @@ int FadeOutSound(int sound, int milliseconds) {
   SoundSystem& system = System();
   const auto frames = static_cast<std::uint32_t>(
       std::max<std::int64_t>(1, std::int64_t{milliseconds} * system.rate / 1000));
-  std::lock_guard<std::mutex> hold(system.mixer.lock);
-  for (int voice : slot->voices) FadeOutVoice(&VoiceAt(&system.mixer, voice), frames);
+  for (int voice : slot->voices) {
+    VoiceCommand fade;
+    fade.kind = VoiceCommand::kFade;
+    fade.voice = voice;
+    fade.fadeFrames = frames;
+    PostVoiceCommand(&system.mixer, fade);
+  }
   return 0;
 }
 

@@ -23,6 +23,12 @@ struct Span {
   bool fromRing = false;
 };
 
+// The voice has ended by itself, or been stopped: the board sees it ended.
+void EndVoice(MixVoice* voice) {
+  voice->playing = false;
+  voice->ended.store(voice->serial, std::memory_order_release);
+}
+
 Span NextSpan(MixVoice* voice, int most) {
   Span span;
   if (voice->position < voice->frames) {
@@ -33,13 +39,13 @@ Span NextSpan(MixVoice* voice, int most) {
   }
   if (voice->stream == nullptr) {
     voice->position = 0;
-    if (!voice->loop) voice->playing.store(false, std::memory_order_release);
+    if (!voice->loop) EndVoice(voice);
     return span;
   }
   StreamSpan ready = PeekStream(voice->stream, voice->serial, most);
   if (ready.ended) {
     voice->position = 0;
-    voice->playing.store(false, std::memory_order_release);
+    EndVoice(voice);
   } else if (ready.frames == 0) {
     CountStreamUnderrun();
   }
@@ -75,9 +81,9 @@ float AddFadingFrames(MixVoice* voice, const std::int16_t* in, float* to, int co
   }
   voice->fadeLeft = left;
   if (left == 0) {
-    voice->playing.store(false, std::memory_order_release);
+    EndVoice(voice);
     voice->position = 0;
-    if (voice->stream != nullptr) RequestStreamStop(voice->stream);
+    if (voice->stream != nullptr) EndStreamStart(voice->stream, voice->serial);
   }
   return gain;
 }
@@ -86,13 +92,13 @@ float AddFadingFrames(MixVoice* voice, const std::int16_t* in, float* to, int co
 // straight line to target.
 void AddVoice(MixVoice* voice, float* sum, int frames, float target) {
   if (voice->frames == 0) {
-    voice->playing.store(false, std::memory_order_release);
+    EndVoice(voice);
     return;
   }
   float gain = voice->gain;
   const float step = (target - voice->gain) / frames;
   int done = 0;
-  while (done < frames && voice->playing.load(std::memory_order_relaxed)) {
+  while (done < frames && voice->playing) {
     Span span = NextSpan(voice, frames - done);
     if (span.frames == 0) {
       if (span.fromRing) break;  // silent until the ring fills
@@ -109,7 +115,7 @@ void AddVoice(MixVoice* voice, float* sum, int frames, float target) {
     done += count;
     if (span.fromRing) {
       ConsumeStream(voice->stream, count);
-    } else if (voice->playing.load(std::memory_order_relaxed)) {
+    } else if (voice->playing) {
       voice->position += static_cast<std::uint32_t>(count);
     }
   }
@@ -141,7 +147,7 @@ void ResetVoice(MixVoice* voice) {
   voice->position = 0;
   voice->gain = 1.0f;
   voice->level.store(1.0f, std::memory_order_relaxed);
-  voice->playing.store(false, std::memory_order_release);
+  voice->playing = false;
   voice->loop = false;
   voice->stream = nullptr;
   voice->serial = 0;
@@ -149,6 +155,8 @@ void ResetVoice(MixVoice* voice) {
   voice->fadeLevel = 1.0f;
   voice->fadeFrames = 0;
   voice->fadeLeft = 0;
+  voice->asked = 0;
+  voice->ended.store(0, std::memory_order_release);
 }
 
 void ClearVoices(SoundMixer* mixer) {
@@ -156,12 +164,14 @@ void ClearVoices(SoundMixer* mixer) {
   mixer->voiceCount.store(0, std::memory_order_release);
   for (int block = 0; block * kVoiceBlockSize < count; ++block) mixer->blocks[block].reset();
   mixer->freeVoices.clear();
+  mixer->posted.store(0, std::memory_order_relaxed);
+  mixer->applied.store(0, std::memory_order_relaxed);
   mixer->tailFrames = 0;
   std::fill(std::begin(mixer->tail), std::end(mixer->tail), 0.0f);
 }
 
 void StopVoice(SoundMixer* mixer, MixVoice* voice) {
-  if (voice->playing.load(std::memory_order_relaxed)) {
+  if (voice->playing) {
     // Everything the tail holds starts at the next frame played, and so
     // does the voice: its ramp is added in from tail[0].
     const float keptGain = voice->gain;
@@ -169,7 +179,7 @@ void StopVoice(SoundMixer* mixer, MixVoice* voice) {
     mixer->tailFrames = kRampFrames;
     voice->gain = keptGain;
   }
-  voice->playing.store(false, std::memory_order_release);
+  voice->playing = false;
   voice->position = 0;
   voice->fadeFrames = 0;
   voice->fadeLeft = 0;
@@ -177,7 +187,7 @@ void StopVoice(SoundMixer* mixer, MixVoice* voice) {
 }
 
 void FadeOutVoice(MixVoice* voice, std::uint32_t frames) {
-  if (!voice->playing.load(std::memory_order_relaxed) || frames == 0) return;
+  if (!voice->playing || frames == 0) return;
   float level = 1.0f;
   if (voice->fadeFrames != 0) {
     level = voice->fadeLevel / static_cast<float>(voice->fadeFrames) *
@@ -208,11 +218,65 @@ int AcquireVoice(SoundMixer* mixer) {
 
 void ReleaseVoice(SoundMixer* mixer, int voice) {
   {
+    // What was posted for the voice is applied first: the stop that
+    // follows ramps out whatever it plays by then.
     std::lock_guard<std::mutex> hold(mixer->lock);
+    ApplyVoiceCommands(mixer);
     StopVoice(mixer, &VoiceAt(mixer, voice));
     ResetVoice(&VoiceAt(mixer, voice));
   }
   mixer->freeVoices.push_back(voice);
+}
+
+void PostVoiceCommand(SoundMixer* mixer, const VoiceCommand& command) {
+  const std::uint32_t posted = mixer->posted.load(std::memory_order_relaxed);
+  if (posted - mixer->applied.load(std::memory_order_acquire) >= kCommandSlots) {
+    // The device has not called back for a while (it is gone, or the
+    // machine is starved): the commands are applied here instead.
+    std::lock_guard<std::mutex> hold(mixer->lock);
+    ApplyVoiceCommands(mixer);
+  }
+  mixer->commands[posted % kCommandSlots] = command;
+  mixer->posted.store(posted + 1, std::memory_order_release);
+}
+
+bool VoicePlays(const MixVoice& voice) {
+  return voice.asked != 0 && voice.ended.load(std::memory_order_acquire) != voice.asked;
+}
+
+void ApplyVoiceCommands(SoundMixer* mixer) {
+  const std::uint32_t posted = mixer->posted.load(std::memory_order_acquire);
+  std::uint32_t applied = mixer->applied.load(std::memory_order_relaxed);
+  for (; applied != posted; ++applied) {
+    const VoiceCommand& command = mixer->commands[applied % kCommandSlots];
+    MixVoice* voice = &VoiceAt(mixer, command.voice);
+    switch (command.kind) {
+      case VoiceCommand::kStart:
+        voice->samples = command.samples;
+        voice->frames = command.frames;
+        voice->position = 0;
+        voice->gain = command.gain;
+        voice->loop = command.loop;
+        voice->stream = command.stream;
+        voice->serial = command.serial;
+        voice->reportStart = command.reportStart;
+        voice->fadeLevel = 1.0f;
+        voice->fadeFrames = 0;
+        voice->fadeLeft = 0;
+        voice->playing = true;
+        break;
+      case VoiceCommand::kStop:
+        StopVoice(mixer, voice);
+        // The decoder of a streamed voice stops too, unless the board has
+        // started the voice again since.
+        if (voice->stream != nullptr) EndStreamStart(voice->stream, voice->serial);
+        break;
+      case VoiceCommand::kFade:
+        FadeOutVoice(voice, command.fadeFrames);
+        break;
+    }
+  }
+  mixer->applied.store(applied, std::memory_order_release);
 }
 
 void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames) {
@@ -223,7 +287,7 @@ void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames) {
     const int count = mixer->voiceCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i) {
       MixVoice& voice = VoiceAt(mixer, i);
-      if (!voice.playing.load(std::memory_order_relaxed)) continue;
+      if (!voice.playing) continue;
       AddVoice(&voice, sum, block, voice.level.load(std::memory_order_relaxed));
     }
     if (mixer->tailFrames > 0) AddTail(mixer, sum, block);
@@ -236,6 +300,7 @@ void MixSoundInto(SoundMixer* mixer, std::int16_t* out, int frames) {
   const bool tracing = TimingTraceOn();
   const std::uint64_t begun = tracing ? TraceClock() : 0;
   std::lock_guard<std::mutex> hold(mixer->lock);
+  ApplyVoiceCommands(mixer);
   MixVoices(mixer, out, frames);
   if (!tracing) return;
   const std::uint64_t finished = TraceClock();

@@ -214,6 +214,10 @@ void RequestStreamStop(StreamVoice* voice) {
   voice->wanted.store(0, std::memory_order_release);
 }
 
+void EndStreamStart(StreamVoice* voice, std::uint32_t serial) {
+  voice->wanted.compare_exchange_strong(serial, 0, std::memory_order_acq_rel);
+}
+
 bool ServiceStreamVoice(StreamedSound* sound, StreamVoice* voice) {
   const std::uint32_t wanted = voice->wanted.load(std::memory_order_acquire);
   if (wanted == 0) {

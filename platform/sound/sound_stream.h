@@ -86,6 +86,10 @@ void FreeStreamedSound(StreamedSound* sound);
 
 void RequestStreamStart(StreamVoice* voice, std::uint32_t serial, bool loop);
 void RequestStreamStop(StreamVoice* voice);
+// The audio thread's stop of start serial (a stop applied, or a fade that
+// reached silence): the same as RequestStreamStop unless the main thread
+// has asked for another start since.
+void EndStreamStart(StreamVoice* voice, std::uint32_t serial);
 
 // ---- decode thread (or a test standing in for it) --------------------------
 
