@@ -49,9 +49,9 @@ struct StreamVoice {
   // No frames will follow those written: decode thread writes, audio reads.
   std::atomic<bool> ended{false};
 
-  // The start to play, 0 stopped: the main thread writes it for a start or
-  // a stop, the audio thread when a fade-out has reached silence; the
-  // decode thread reads it.
+  // The start to play, 0 stopped: the main thread writes it for a start,
+  // the audio thread for a stop it applies or a fade-out that has reached
+  // silence (EndStreamStart); the decode thread reads it.
   std::atomic<std::uint32_t> wanted{0};
   std::atomic<bool> wantedLoop{false};  // main thread writes; decode reads
 
