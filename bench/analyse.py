@@ -4,6 +4,8 @@
   analyse.py clicks PRESSES TRACE [BOARD]  click-to-sound latency
   analyse.py server PRESSES TRACE RAW STAMPS SINK_US UNDERRUNS BUFFER_US ASKED
                                            press to heard through the sound server
+  analyse.py presses PRESSES RAW STAMPS SINK_US UNDERRUNS BUFFER_US
+                                           the same from the presses alone (Wine)
   analyse.py gaps RAW                      continuity of a 997 Hz sine
   analyse.py summary RESULTS_DIR           docs-ready Markdown of every result
 
@@ -170,6 +172,46 @@ def server(presses_path, trace_path, raw_path, stamps_path, sink_latency_us, und
     print(json.dumps(result))
 
 
+def presses_only(presses_path, raw_path, stamps_path, sink_latency_us, underruns,
+                 buffer_latency_us):
+    """Press to heard from the presses and the recording alone."""
+    rate = 48000
+    presses = []
+    with open(presses_path) as notes:
+        for line in notes:
+            _, tag, when = line.split()
+            if tag == "start":
+                presses.append(int(when))
+    samples = array.array("h")
+    with open(raw_path, "rb") as raw:
+        samples.frombytes(raw.read())
+    left = samples[0::2]
+    ends, offsets = monitor_clock(stamps_path, rate)
+    times = []
+    for end, offset in zip(ends, offsets):
+        times.append(max(offset + end * 1e9 / rate, times[-1] if times else 0))
+    totals = []
+    missed = 0
+    for pressed in presses:
+        k = min(bisect.bisect_left(times, pressed), len(ends) - 1)
+        first = max(1, ends[k] - int((times[k] - pressed) * rate / 1e9))
+        onset = next((n for n in range(first, min(first + rate // 5, len(left)))
+                      if abs(left[n]) > 1000 and abs(left[n - 1]) <= 1000), None)
+        if onset is None:
+            missed += 1
+            continue
+        k = min(bisect.bisect_left(ends, onset + 1), len(ends) - 1)
+        heard = times[k] - (ends[k] - onset) * 1e9 / rate
+        totals.append((heard - pressed) / 1e6 + sink_latency_us / 1000)
+    result = {"clicks": len(totals), "missed": missed, "server_underruns": underruns,
+              "sink_latency_ms": sink_latency_us / 1000,
+              "buffer_latency_ms": buffer_latency_us / 1000}
+    if totals:
+        result["total"] = {"median": median(totals), "p99": percentile(totals, 99),
+                           "min": min(totals), "max": max(totals)}
+    print(json.dumps(result))
+
+
 def gaps(raw_path):
     samples = array.array("h")
     with open(raw_path, "rb") as raw:
@@ -256,6 +298,20 @@ def summary(results):
                        f"{r['total']['p99']:.2f} ms | {r['total']['max']:.2f} ms | "
                        f"{r['server_underruns']} | {r['stream_underruns']} | "
                        f"{r['worst_callback_ms']:.3f} ms |")
+        out.append("")
+
+    wine_path = os.path.join(results, "wine_clicks.json")
+    if os.path.exists(wine_path):
+        w = load_lines(wine_path)[0]
+        out.append("### 1c. The Windows program under Wine, through the same server\n")
+        out.append("| clicks heard | press to heard, median | p99 | min | max | "
+                   "server underruns |")
+        out.append("|---|---|---|---|---|---|")
+        if "total" in w:
+            t = w["total"]
+            out.append(f"| {w['clicks']} of {w['clicks'] + w['missed']} | "
+                       f"**{t['median']:.2f} ms** | {t['p99']:.2f} ms | {t['min']:.2f} ms | "
+                       f"{t['max']:.2f} ms | {w['server_underruns']} |")
         out.append("")
 
     runs = load_lines(os.path.join(results, "startup.json"))
@@ -399,6 +455,8 @@ if __name__ == "__main__":
     elif command == "server":
         server(*sys.argv[2:6], float(sys.argv[6]), int(sys.argv[7]), float(sys.argv[8]),
                sys.argv[9])
+    elif command == "presses":
+        presses_only(*sys.argv[2:5], float(sys.argv[5]), int(sys.argv[6]), float(sys.argv[7]))
     elif command == "gaps":
         gaps(sys.argv[2])
     elif command == "summary":
