@@ -10,7 +10,8 @@
 # found in the recording after its press. The server's log counts the
 # underruns of the program's stream. Writes $results/server_clicks.json.
 # BENCH_PULSE_LATENCY sets the stream's latency (PULSE_LATENCY_MSEC) in
-# place of the program's own choice.
+# place of the program's own choice; BENCH_KEEP=<folder> keeps the
+# recording, the presses, the trace and the server's log there.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 clicks=${BENCH_CLICKS:-220}
