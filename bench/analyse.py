@@ -413,6 +413,14 @@ def summary(results):
                f"**{spread([r['songs_pct'] for r in idle], ' %', 2)}** |")
     out.append(f"| underruns with 20 songs looping (each round) | "
                f"{', '.join(str(r['songs_underruns']) for r in idle)} |")
+    if all(r.get("baseline_idle_pct", -1) >= 0 for r in idle):
+        out.append(f"| the earlier program, board of 5 s sounds shown | "
+                   f"{spread([r['baseline_idle_pct'] for r in idle], ' %', 2)} |")
+        out.append(f"| the earlier program, 20 songs looping | "
+                   f"{spread([r['baseline_songs_pct'] for r in idle], ' %', 2)} |")
+    if all("load_average" in r for r in idle):
+        out.append(f"| load average (1 min) at the end of each round | "
+                   f"{', '.join(str(r['load_average']) for r in idle)} |")
 
     load_path = os.path.join(results, "load.json")
     if os.path.exists(load_path):
