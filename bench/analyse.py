@@ -421,6 +421,7 @@ def summary(results):
     if all("load_average" in r for r in idle):
         out.append(f"| load average (1 min) at the end of each round | "
                    f"{', '.join(str(r['load_average']) for r in idle)} |")
+    out.append("")
 
     load_path = os.path.join(results, "load.json")
     if os.path.exists(load_path):
