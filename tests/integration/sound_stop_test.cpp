@@ -87,7 +87,8 @@ TEST_P(SoundStopRampTest, EndsWithARampToSilenceNotAJump) {
   const int peak = Peak(in);
   const int own_step = LargestSameSignStep(in, 0, in.size());
   int sound = StartLooped(stop.name);
-  ASSERT_TRUE(WaitForFrames(9600));
+  // Past the capture file's lag behind the mix (see below).
+  ASSERT_TRUE(WaitForFrames(9600 + 1024));
   switch (stop.by) {
     case StopBy::kStopSound:
       ASSERT_EQ(StopSound(sound), 0);
