@@ -2,6 +2,10 @@
 """Turns the benchmarks' raw notes into figures.
 
   analyse.py clicks PRESSES TRACE [BOARD]  click-to-sound latency
+  analyse.py server PRESSES TRACE RAW STAMPS SINK_US UNDERRUNS BUFFER_US ASKED
+                                           press to heard through the sound server
+  analyse.py presses PRESSES RAW STAMPS SINK_US UNDERRUNS BUFFER_US
+                                           the same from the presses alone (Wine)
   analyse.py gaps RAW                      continuity of a 997 Hz sine
   analyse.py summary RESULTS_DIR           docs-ready Markdown of every result
 
@@ -9,12 +13,14 @@ Clock values are monotonic nanoseconds, from the click driver, the program's
 timing trace (ZARBELLE_TIMING_TRACE) and launch_timed.
 """
 import array
+import bisect
 import json
 import math
 import os
 import sys
 
-BUFFER_MS = 512 / 48000 * 1000  # the device buffer a mixed frame waits in
+BUFFER_FRAMES = 128  # the device buffer a mixed frame waits in (kMixBufferFrames)
+BUFFER_MS = BUFFER_FRAMES / 48000 * 1000
 
 
 def median(values):
@@ -60,9 +66,149 @@ def clicks(presses_path, trace_path, board):
         parts["mix"].append((mixed - begun) / 1e6)
         parts["total"].append((mixed - pressed) / 1e6 + BUFFER_MS)
     result = {"clicks": len(parts["total"]), "buffer_ms": BUFFER_MS, "board": board}
+    callbacks = [e[1] for e in events if e[0] == "callbacks"]
+    if callbacks:
+        result["callbacks"] = callbacks[0][0]
+        result["worst_callback_ms"] = callbacks[0][1] / 1e6
     for name, values in parts.items():
         result[name] = {"median": median(values), "p99": percentile(values, 99),
                         "min": min(values), "max": max(values)}
+    print(json.dumps(result))
+
+
+def monitor_clock(stamps_path, rate=48000, window_s=0.25):
+    """When each frame of the recording reached the recorder, at the
+    earliest: after each read, every frame read so far had arrived, and a
+    frame n frames before the last of a read was made n / rate before it at
+    the latest. The lowest such bound over the reads of the next window_s
+    gives, for the frames of each read, offset + frame / rate."""
+    reads = []
+    with open(stamps_path) as stamps:
+        for line in stamps:
+            when, frames = line.split()
+            reads.append((int(when), int(frames)))
+    offsets = [when - frames * 1e9 / rate for when, frames in reads]
+    ends = [frames for _, frames in reads]
+    lowest = []
+    reach = int(window_s * rate)
+    window = []  # (index, offset), offsets rising
+    for i in range(len(reads) - 1, -1, -1):
+        while window and window[-1][1] >= offsets[i]:
+            window.pop()
+        window.append((i, offsets[i]))
+        # The read after this one always counts, however far it reaches
+        # (the recorder may have been held up).
+        while window[0][0] > i + 1 and ends[window[0][0]] - ends[i] > reach:
+            window.pop(0)
+        lowest.append(window[0][1])
+    lowest.reverse()
+    return ends, lowest
+
+
+def server(presses_path, trace_path, raw_path, stamps_path, sink_latency_us, underruns,
+           buffer_latency_us, asked):
+    rate = 48000
+    presses = []
+    with open(presses_path) as notes:
+        for line in notes:
+            _, tag, when = line.split()
+            if tag in ("start", "setup"):
+                presses.append((tag, int(when)))
+    events = read_trace(trace_path)
+    starts = [e[1] for e in events if e[0] == "start"]
+    mixes = {e[1][0]: e[1] for e in events if e[0] == "first_mix"}
+    if len(starts) != len(presses):
+        sys.exit(f"{len(presses)} starting clicks but {len(starts)} starts in the trace")
+    samples = array.array("h")
+    with open(raw_path, "rb") as raw:
+        samples.frombytes(raw.read())
+    left = samples[0::2]
+    ends, offsets = monitor_clock(stamps_path, rate)
+    # When the last frame of each read arrived, never earlier than that of
+    # the read before.
+    times = []
+    for end, offset in zip(ends, offsets):
+        times.append(max(offset + end * 1e9 / rate, times[-1] if times else 0))
+
+    def frame_time(n):
+        k = min(bisect.bisect_left(ends, n + 1), len(ends) - 1)
+        return times[k] - (ends[k] - n) * 1e9 / rate
+
+    sink_ms = sink_latency_us / 1000
+    parts = {"frame": [], "audio": [], "server": [], "total": []}
+    missed = 0
+    for (tag, pressed), (serial, started, _) in zip(presses, starts):
+        if tag != "start":
+            continue
+        _, begun, mixed = mixes[serial]
+        k = min(bisect.bisect_left(times, pressed), len(ends) - 1)
+        first = max(1, ends[k] - int((times[k] - pressed) * rate / 1e9))
+        # The click's first loud frame after the press: a frame above the
+        # threshold after one below it (the square wave stays above).
+        onset = None
+        for n in range(first, min(first + rate // 5, len(left))):
+            if abs(left[n]) > 1000 and abs(left[n - 1]) <= 1000:
+                onset = n
+                break
+        if onset is None:
+            missed += 1
+            continue
+        heard = frame_time(onset)
+        parts["frame"].append((started - pressed) / 1e6)
+        parts["audio"].append((begun - started) / 1e6)
+        parts["server"].append((heard - begun) / 1e6 + sink_ms)
+        parts["total"].append((heard - pressed) / 1e6 + sink_ms)
+    callbacks = [e[1] for e in events if e[0] == "callbacks"]
+    stream_underruns = [e[1][0] for e in events if e[0] == "underruns"]
+    result = {"clicks": len(parts["total"]), "missed": missed, "sink_latency_ms": sink_ms,
+              "buffer_latency_ms": buffer_latency_us / 1000, "asked": asked,
+              "server_underruns": underruns,
+              "stream_underruns": stream_underruns[0] if stream_underruns else -1,
+              "worst_callback_ms": callbacks[0][1] / 1e6 if callbacks else -1,
+              "callbacks": callbacks[0][0] if callbacks else -1}
+    for name, values in parts.items():
+        result[name] = {"median": median(values), "p99": percentile(values, 99),
+                        "min": min(values), "max": max(values)}
+    print(json.dumps(result))
+
+
+def presses_only(presses_path, raw_path, stamps_path, sink_latency_us, underruns,
+                 buffer_latency_us):
+    """Press to heard from the presses and the recording alone."""
+    rate = 48000
+    presses = []
+    with open(presses_path) as notes:
+        for line in notes:
+            _, tag, when = line.split()
+            if tag == "start":
+                presses.append(int(when))
+    samples = array.array("h")
+    with open(raw_path, "rb") as raw:
+        samples.frombytes(raw.read())
+    left = samples[0::2]
+    ends, offsets = monitor_clock(stamps_path, rate)
+    times = []
+    for end, offset in zip(ends, offsets):
+        times.append(max(offset + end * 1e9 / rate, times[-1] if times else 0))
+    totals = []
+    missed = 0
+    for pressed in presses:
+        k = min(bisect.bisect_left(times, pressed), len(ends) - 1)
+        first = max(1, ends[k] - int((times[k] - pressed) * rate / 1e9))
+        onset = next((n for n in range(first, min(first + rate // 5, len(left)))
+                      if abs(left[n]) > 1000 and abs(left[n - 1]) <= 1000), None)
+        if onset is None:
+            missed += 1
+            continue
+        k = min(bisect.bisect_left(ends, onset + 1), len(ends) - 1)
+        heard = times[k] - (ends[k] - onset) * 1e9 / rate
+        totals.append((heard - pressed) / 1e6 + sink_latency_us / 1000)
+    result = {"clicks": len(totals), "missed": missed, "server_underruns": underruns,
+              "sink_latency_ms": sink_latency_us / 1000,
+              "buffer_latency_ms": buffer_latency_us / 1000}
+    if totals:
+        result["total"] = {"median": median(totals), "p99": percentile(totals, 99),
+                           "min": min(totals), "max": max(totals)}
     print(json.dumps(result))
 
 
@@ -115,7 +261,7 @@ def summary(results):
                      "its file)", "board": "the board of 120 sounds of 5 s"}.get(c.get("board"),
                                                                                   "the board")
     out.append(f"{c['clicks']} clicks on {what}, five of them looping, 60 Hz frames, "
-               f"48 kHz, 512-frame buffer.\n")
+               f"48 kHz, {BUFFER_FRAMES}-frame buffer.\n")
     out.append("| part | median | p99 | min | max |")
     out.append("|---|---|---|---|---|")
     names = {"frame": "press to StartSound (waiting for the frame)",
@@ -129,6 +275,44 @@ def summary(results):
     p = c["total"]
     out.append(f"| {names['total']} | **{p['median']:.2f} ms** | **{p['p99']:.2f} ms** | "
                f"{p['min']:.2f} ms | {p['max']:.2f} ms |\n")
+
+    if "worst_callback_ms" in c:
+        out.append(f"The audio callback's longest mix over the run's {c['callbacks']} buffers: "
+                   f"{c['worst_callback_ms']:.3f} ms (the buffer lasts {c['buffer_ms']:.2f} ms).\n")
+
+    server_path = os.path.join(results, "server_clicks.json")
+    if os.path.exists(server_path):
+        out.append("### 1b. Click to sound through a sound server\n")
+        out.append("PulseAudio 16 started by the benchmark (a null sink at 48 kHz), its monitor "
+                   "recorded with parec; the board of clicks (five silent songs looping from their "
+                   "files), 220 clicks. Heard: the click's first loud frame reaching the "
+                   "recording, plus the null sink's own configured latency.\n")
+        out.append("| stream latency asked | press to StartSound | StartSound to the mix | "
+                   "the mix to heard (SDL, the server, the sink) | **press to heard** | "
+                   "p99 | max | server underruns | mixer underruns | longest mix |")
+        out.append("|---|---|---|---|---|---|---|---|---|---|")
+        for r in load_lines(server_path):
+            asked = (f"{r['asked']} ms" if r["asked"] != "program" else "the program's (8 ms)")
+            out.append(f"| {asked} | {r['frame']['median']:.2f} ms | {r['audio']['median']:.2f} ms | "
+                       f"{r['server']['median']:.2f} ms | **{r['total']['median']:.2f} ms** | "
+                       f"{r['total']['p99']:.2f} ms | {r['total']['max']:.2f} ms | "
+                       f"{r['server_underruns']} | {r['stream_underruns']} | "
+                       f"{r['worst_callback_ms']:.3f} ms |")
+        out.append("")
+
+    wine_path = os.path.join(results, "wine_clicks.json")
+    if os.path.exists(wine_path):
+        w = load_lines(wine_path)[0]
+        out.append("### 1c. The Windows program under Wine, through the same server\n")
+        out.append("| clicks heard | press to heard, median | p99 | min | max | "
+                   "server underruns |")
+        out.append("|---|---|---|---|---|---|")
+        if "total" in w:
+            t = w["total"]
+            out.append(f"| {w['clicks']} of {w['clicks'] + w['missed']} | "
+                       f"**{t['median']:.2f} ms** | {t['p99']:.2f} ms | {t['min']:.2f} ms | "
+                       f"{t['max']:.2f} ms | {w['server_underruns']} |")
+        out.append("")
 
     runs = load_lines(os.path.join(results, "startup.json"))
     ours = [r["ours_ms"] for r in runs]
@@ -229,6 +413,47 @@ def summary(results):
                f"**{spread([r['songs_pct'] for r in idle], ' %', 2)}** |")
     out.append(f"| underruns with 20 songs looping (each round) | "
                f"{', '.join(str(r['songs_underruns']) for r in idle)} |")
+    if all(r.get("baseline_idle_pct", -1) >= 0 for r in idle):
+        out.append(f"| the earlier program, board of 5 s sounds shown | "
+                   f"{spread([r['baseline_idle_pct'] for r in idle], ' %', 2)} |")
+        out.append(f"| the earlier program, 20 songs looping | "
+                   f"{spread([r['baseline_songs_pct'] for r in idle], ' %', 2)} |")
+    if all("load_average" in r for r in idle):
+        out.append(f"| load average (1 min) at the end of each round | "
+                   f"{', '.join(str(r['load_average']) for r in idle)} |")
+    out.append("")
+
+    load_path = os.path.join(results, "load.json")
+    if os.path.exists(load_path):
+        out.append("### 6. A busy machine\n")
+        for r in load_lines(load_path):
+            out.append(f"{r['busy_loops']} busy loops (one a core) for the whole run. 20 songs "
+                       f"looping through the benchmark's PulseAudio daemon for {r['seconds']} s "
+                       f"(load average {r['load_average'][0]} at the start, "
+                       f"{r['load_average'][1]} at the end):\n")
+            out.append("| mixer underruns | server underruns of the stream | share of one core |")
+            out.append("|---|---|---|")
+            out.append(f"| {r['stream_underruns']} | {r['server_underruns']} | "
+                       f"{r['share_pct']:.2f} % |\n")
+        gaps_path = os.path.join(results, "load_gaps.json")
+        if os.path.exists(gaps_path):
+            out.append("The long sounds' gap check (figure 4) under the same load:\n")
+            out.append("| heard | seconds checked | glitches | worst step | underruns |")
+            out.append("|---|---|---|---|---|")
+            for g in load_lines(gaps_path):
+                out.append(f"| long.{g['format']} | {g['seconds']:.1f} | {g['glitches']} | "
+                           f"{g['worst_residual']:.4f} | {g['underruns']} |")
+            out.append("")
+
+    stall_path = os.path.join(results, "stall.json")
+    if os.path.exists(stall_path):
+        out.append("### 7. A decode thread held up\n")
+        out.append("| stall (ms / every ms) | starts clicked | sounds started | mixer underruns |")
+        out.append("|---|---|---|---|")
+        for r in load_lines(stall_path):
+            out.append(f"| {r['stall']} | {r['clicks']} | {r['sounds_started']} | "
+                       f"{r['stream_underruns']} |")
+        out.append("")
     print("\n".join(out))
 
 
@@ -236,6 +461,11 @@ if __name__ == "__main__":
     command = sys.argv[1]
     if command == "clicks":
         clicks(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else "board")
+    elif command == "server":
+        server(*sys.argv[2:6], float(sys.argv[6]), int(sys.argv[7]), float(sys.argv[8]),
+               sys.argv[9])
+    elif command == "presses":
+        presses_only(*sys.argv[2:5], float(sys.argv[5]), int(sys.argv[6]), float(sys.argv[7]))
     elif command == "gaps":
         gaps(sys.argv[2])
     elif command == "summary":

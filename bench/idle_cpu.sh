@@ -2,8 +2,10 @@
 # Figure 5: the share of one core the program uses over 20 s with the full
 # board shown and no input, then with 20 sounds looping; then the same 20
 # slots looping on the board of songs (MP3 and Ogg at 44.1 kHz, every one
-# played from its file), with the mixer's underrun count. Writes
-# $results/idle.json, a line a round.
+# played from its file), with the mixer's underrun count. With
+# BENCH_BASELINE_PROGRAM (run_all.sh with BENCH_BASELINE) the earlier
+# program is measured the same way in each round, idle and with the 20
+# songs, side by side. Writes $results/idle.json, a line a round.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 rounds=${BENCH_IDLE_ROUNDS:-3}
@@ -52,8 +54,28 @@ for round in $(seq "$rounds"); do
   underruns=$(awk '$1 == "underruns" { print $2 }' "$trace_file")
   printf '{"round": %d, "idle_pct": %.3f, "playing_pct": %.3f, "sounds_started": %d, ' \
     "$round" "$idle" "$playing" "$started" >>"$results/idle.json"
-  printf '"songs_pct": %.3f, "songs_started": %d, "songs_underruns": %d}\n' \
+  baseline_idle=-1
+  baseline_songs=-1
+  if [ -n "${BENCH_BASELINE_PROGRAM:-}" ]; then
+    ours=$zarbelle
+    zarbelle=$BENCH_BASELINE_PROGRAM
+    copy_board "$media/board" "$scratch/board"
+    start_board "$scratch/board" baseline_idle
+    sleep 2
+    baseline_idle=$(share "$board_pid" "$seconds")
+    stop_board
+    copy_board "$media/songs" "$scratch/songs"
+    start_board "$scratch/songs" baseline_songs
+    sleep 2
+    loop_first_page
+    baseline_songs=$(share "$board_pid" "$seconds")
+    stop_board
+    zarbelle=$ours
+  fi
+  printf '"songs_pct": %.3f, "songs_started": %d, "songs_underruns": %d, ' \
     "$songs" "$songs_started" "${underruns:--1}" >>"$results/idle.json"
+  printf '"baseline_idle_pct": %.3f, "baseline_songs_pct": %.3f, "load_average": %s}\n' \
+    "$baseline_idle" "$baseline_songs" "$(cut -d' ' -f1 /proc/loadavg)" >>"$results/idle.json"
   echo "round $round: idle $idle %, 20 playing $playing % ($started started)," \
     "20 songs $songs % ($songs_started started, ${underruns:-no count of} underruns)"
 done

@@ -11,7 +11,9 @@ zarbelle=$build/zarbelle
 mkdir -p "$results"
 
 # Both the program and the reference loader play into SDL's disk audio
-# driver, which paces itself like a device: one 512-frame buffer at a time.
+# driver, which paces itself like a device: one buffer at a time, waiting
+# the buffer's length in whole milliseconds (2 ms for the board's 128
+# frames at 48 kHz, a little faster than the sound's own pace).
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 unset SDL_DISKAUDIODELAY
 
@@ -24,8 +26,68 @@ source "$root/tools/xvfb_display.sh"
 
 cleanup() {
   [ -n "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null
+  [ -n "${load_pids:-}" ] && stop_load
+  [ -n "${recorder_pid:-}" ] && kill "$recorder_pid" 2>/dev/null
+  [ -n "${pulse_pid:-}" ] && stop_pulse
   stop_display
   rm -rf "$scratch"
+}
+
+# start_pulse: a PulseAudio daemon of the benchmark's own (its socket,
+# runtime folder and home in $scratch/pulse), with one null sink of 48 kHz
+# stereo as its default, logging at the debug level (the log notes every
+# underrun of a stream) into $pulse_log. Sets pulse_pid and PULSE_SERVER.
+start_pulse() {
+  local dir=$scratch/pulse
+  mkdir -p "$dir/runtime" "$dir/home" && chmod 700 "$dir/runtime"
+  {
+    echo "load-module module-native-protocol-unix socket=$dir/native auth-anonymous=1"
+    echo "load-module module-null-sink sink_name=bench rate=48000 channels=2"
+    echo "set-default-sink bench"
+  } >"$dir/bench.pa"
+  pulse_log=$dir/pulse.log
+  HOME=$dir/home XDG_RUNTIME_DIR=$dir/runtime pulseaudio -n -F "$dir/bench.pa" \
+    --daemonize=no --use-pid-file=no --exit-idle-time=-1 --log-target=stderr \
+    --log-level=debug --log-time=1 2>"$pulse_log" &
+  pulse_pid=$!
+  export PULSE_SERVER=unix:$dir/native
+  for _ in $(seq 500); do
+    pactl info >/dev/null 2>&1 && return 0
+    sleep 0.02
+  done
+  echo "the sound server did not start" >&2
+  return 1
+}
+
+stop_pulse() {
+  kill "$pulse_pid" 2>/dev/null
+  wait "$pulse_pid" 2>/dev/null || true
+  pulse_pid=""
+  unset PULSE_SERVER
+}
+
+# server_underruns: the underruns of a stream the server's log has noted
+# so far.
+server_underruns() {
+  grep -c -E 'nderrun of|nderrun on' "$pulse_log" || true
+}
+
+# start_load: one busy loop for each core, at the ordinary priority, so
+# that every core is kept busy by something else. Sets load_pids.
+start_load() {
+  load_pids=""
+  for _ in $(seq "$(nproc)"); do
+    bash -c 'while :; do :; done' &
+    load_pids="$load_pids $!"
+  done
+}
+
+stop_load() {
+  # shellcheck disable=SC2086
+  kill $load_pids 2>/dev/null
+  # shellcheck disable=SC2086
+  wait $load_pids 2>/dev/null || true
+  load_pids=""
 }
 trap cleanup EXIT
 

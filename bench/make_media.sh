@@ -11,9 +11,37 @@
 #   songs/        120 slots of songs, 2 min 50 s each: 60 MP3 (128 kb/s) and
 #                 60 Ogg Vorbis, 44.1 kHz stereo, interleaved; six different
 #                 songs of each format, each copied ten times (separate files)
+#   clicks/       for the sound server's figure: slots 1-5 silent songs of
+#                 2 min 50 s (MP3 and Ogg, played from their files, heard as
+#                 nothing), slots 6-20 WAVs of 2 s (48 kHz) that begin with
+#                 20 ms of a loud square wave at their first frame, then
+#                 silence, so that each start is found in a recording
 set -euo pipefail
 media=$1
 songs_stamp=$media/.made-songs-1
+clicks_stamp=$media/.made-clicks-1
+
+make_clicks() {
+  [ -e "$clicks_stamp" ] && return 0
+  local se=$media/clicks/se
+  rm -rf "$media/clicks"
+  mkdir -p "$se"
+  : >"$media/clicks/se_list.txt"
+  for i in 0 1 2 3 4; do
+    local kind=mp3
+    ((i % 2)) && kind=ogg
+    local options=()
+    [ "$kind" = mp3 ] && options=(-C 128)
+    sox -R -D -n -r 44100 -c 2 "${options[@]}" "$se/quiet_$i.$kind" trim 0 170
+    echo "quiet_$i.$kind" >>"$media/clicks/se_list.txt"
+  done
+  for i in $(seq 0 14); do
+    sox -R -D -n -r 48000 -c 2 -b 16 "$se/click_$i.wav" synth 0.02 square 500 gain -3 pad 0 1.98
+    echo "click_$i.wav" >>"$media/clicks/se_list.txt"
+  done
+  for _ in $(seq 100); do echo no_sound; done >>"$media/clicks/se_list.txt"
+  touch "$clicks_stamp"
+}
 
 make_songs() {
   [ -e "$songs_stamp" ] && return 0
@@ -42,6 +70,7 @@ make_songs() {
 stamp=$media/.made-2
 if [ -e "$stamp" ]; then
   make_songs
+  make_clicks
   exit 0
 fi
 mkdir -p "$media/board/se" "$media/empty_board/se" "$media/long"
@@ -77,3 +106,4 @@ sox -R -D -n -r 48000 -c 2 -b 16 -t wav - "${sine[@]}" 2>/dev/null |
 wait
 touch "$stamp"
 make_songs
+make_clicks

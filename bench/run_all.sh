@@ -2,9 +2,13 @@
 # Runs every benchmark from a clean clone: installs what is missing, builds
 # in build-bench/, makes the sounds (kept in build-bench/media), then
 #   1. click to sound       bench/click_latency.sh
+#   1b. through a server    bench/pulse_latency.sh
 #   2. start-up, 3. memory  bench/startup_memory.sh
 #   4. long sounds          bench/long_sounds.sh
 #   5. idle cost            bench/idle_cpu.sh
+#   6. a busy machine       bench/load_underruns.sh (BENCH_LOAD_SECONDS, 120
+#                           here; 600 for the ten-minute figure)
+#   7. a stalled decoder    bench/decode_stall.sh
 # and prints the results as Markdown (also in build-bench/results/summary.md).
 # With BENCH_BASELINE=<commit> the program of that commit is built too (in
 # build-bench/baseline/) and start-up and memory are measured beside it.
@@ -45,7 +49,10 @@ json.dump({"date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), "cpu": cp
            "os": osname}, open(sys.argv[1], "w"))
 PY
 
-for step in click_latency startup_memory long_sounds idle_cpu; do
+rm -f "$BENCH_RESULTS/server_clicks.json"
+export BENCH_LOAD_SECONDS=${BENCH_LOAD_SECONDS:-120}
+for step in click_latency pulse_latency startup_memory long_sounds idle_cpu decode_stall \
+  load_underruns; do
   echo "== $step"
   bash "$root/bench/$step.sh"
 done

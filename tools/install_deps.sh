@@ -28,6 +28,8 @@ runtime_package() {
 if runtime_package "${1:-run}"; then test_packages+=(libclang-rt-dev); fi
 bench_packages=(
   xvfb xauth libx11-dev libxtst-dev opus-tools python3 libsdl2-mixer-dev
+  # A sound server of the benchmarks' own, its monitor recorded with parec.
+  pulseaudio pulseaudio-utils
 )
 
 packages=("${run_packages[@]}")

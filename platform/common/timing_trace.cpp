@@ -12,7 +12,8 @@
 namespace {
 
 constexpr std::uint32_t kCapacity = 1 << 16;
-const char* const kNames[] = {"start", "first_mix", "first_frame", "underruns", "frame_end"};
+const char* const kNames[] = {"start",     "first_mix", "first_frame",
+                              "underruns", "frame_end", "callbacks"};
 
 struct Note {
   std::atomic<bool> ready{false};

@@ -13,6 +13,7 @@ enum class TraceKind {
                 // c: the process's processor time by then
   kUnderruns,   // a: times a streamed voice found its ring empty, at the end
   kFrameEnd,    // a: when a frame's pacing ended early for input
+  kCallbacks,   // a: audio buffers mixed, b: the longest a mix took, at the end
 };
 
 // Reads the variable and opens the file; a no-op when it is not set.

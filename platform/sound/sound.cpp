@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
-#include <mutex>
 
 #include "platform/common/timing_trace.h"
 #include "platform/desktop/instance_lock.h"
@@ -91,14 +89,11 @@ void CloseSoundDevice() {
   RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
   StopStreamer(&system.streamer);
   TraceEvent(TraceKind::kUnderruns, StreamUnderruns());
+  TraceEvent(TraceKind::kCallbacks, system.mixer.callbacks, system.mixer.worstCallback);
   StopTimingTrace();
-  {
-    std::lock_guard<std::mutex> hold(system.mixer.lock);
-    system.mixer.voices.clear();
-    system.mixer.tailFrames = 0;
-    std::fill(std::begin(system.mixer.tail), std::end(system.mixer.tail), 0.0f);
-  }
-  system.mixer.freeVoices.clear();
+  ClearVoices(&system.mixer);
+  system.mixer.callbacks = 0;
+  system.mixer.worstCallback = 0;
   system.open = false;
   system.stepped = false;
 }
@@ -165,24 +160,21 @@ int StartSound(int sound, int playType, int fromStart) {
   StreamVoice* stream = streamed != nullptr ? &streamed->voices[index] : nullptr;
   const bool tracing = TimingTraceOn();
   if (tracing) TraceEvent(TraceKind::kStart, serial, TraceClock());
-  {
-    std::lock_guard<std::mutex> hold(system.mixer.lock);
-    MixVoice& playing = system.mixer.voices[voice];
-    const SampleBuffer& samples = streamed != nullptr ? streamed->head : slot->sound.whole;
-    playing.samples = samples.samples;
-    playing.frames = static_cast<std::uint32_t>(samples.frames);
-    playing.position = 0;
-    playing.gain = slot->gain;
-    playing.targetGain = slot->gain;
-    playing.loop = loop;
-    playing.stream = stream;
-    playing.serial = serial;
-    playing.reportStart = tracing;
-    playing.fadeLevel = 1.0f;
-    playing.fadeFrames = 0;
-    playing.fadeLeft = 0;
-    playing.playing = true;
-  }
+  MixVoice& playing = VoiceAt(&system.mixer, voice);
+  const SampleBuffer& samples = streamed != nullptr ? streamed->head : slot->sound.whole;
+  VoiceCommand start;
+  start.kind = VoiceCommand::kStart;
+  start.voice = voice;
+  start.samples = samples.samples;
+  start.frames = static_cast<std::uint32_t>(samples.frames);
+  start.stream = stream;
+  start.serial = serial;
+  start.gain = slot->gain;
+  start.loop = loop;
+  start.reportStart = tracing;
+  playing.level.store(slot->gain, std::memory_order_relaxed);
+  playing.asked = serial;
+  PostVoiceCommand(&system.mixer, start);
   if (stream != nullptr) {
     RequestStreamStart(stream, serial, loop);
     WakeStreamer(&system.streamer);
@@ -193,27 +185,25 @@ int StartSound(int sound, int playType, int fromStart) {
 int GetSoundState(int sound) {
   SoundEntry* slot = Find(sound);
   if (slot == nullptr) return -1;
-  SoundMixer& mixer = System().mixer;
-  std::lock_guard<std::mutex> hold(mixer.lock);
+  SoundMixer* mixer = &System().mixer;
   for (int voice : slot->voices) {
-    if (mixer.voices[voice].playing) return 1;
+    if (VoicePlays(VoiceAt(mixer, voice))) return 1;
   }
   return 0;
 }
 
+// The audio thread ramps the voices out before its next mix and stops the
+// decoder of a streamed one; for the board the sound has stopped at once.
 int StopSound(int sound) {
   SoundEntry* slot = Find(sound);
   if (slot == nullptr) return -1;
-  SoundSystem& system = System();
-  {
-    std::lock_guard<std::mutex> hold(system.mixer.lock);
-    for (int voice : slot->voices) StopVoice(&system.mixer, &system.mixer.voices[voice]);
-  }
-  if (slot->sound.stream != nullptr) {
-    for (int i = 0; i < slot->sound.stream->voiceCount; ++i) {
-      RequestStreamStop(&slot->sound.stream->voices[i]);
-    }
-    WakeStreamer(&system.streamer);
+  SoundMixer* mixer = &System().mixer;
+  for (int voice : slot->voices) {
+    VoiceAt(mixer, voice).asked = 0;
+    VoiceCommand stop;
+    stop.kind = VoiceCommand::kStop;
+    stop.voice = voice;
+    PostVoiceCommand(mixer, stop);
   }
   return 0;
 }
@@ -225,22 +215,26 @@ int FadeOutSound(int sound, int milliseconds) {
   SoundSystem& system = System();
   const auto frames = static_cast<std::uint32_t>(
       std::max<std::int64_t>(1, std::int64_t{milliseconds} * system.rate / 1000));
-  std::lock_guard<std::mutex> hold(system.mixer.lock);
-  for (int voice : slot->voices) FadeOutVoice(&system.mixer.voices[voice], frames);
+  for (int voice : slot->voices) {
+    VoiceCommand fade;
+    fade.kind = VoiceCommand::kFade;
+    fade.voice = voice;
+    fade.fadeFrames = frames;
+    PostVoiceCommand(&system.mixer, fade);
+  }
   return 0;
 }
 
 int SetSoundVolume(int level, int sound) {
   SoundEntry* slot = Find(sound);
   if (slot == nullptr) return -1;
-  slot->gain = GainForLevel(level);
-  SoundMixer& mixer = System().mixer;
-  std::lock_guard<std::mutex> hold(mixer.lock);
-  for (int voice : slot->voices) {
-    MixVoice& changed = mixer.voices[voice];
-    changed.targetGain = slot->gain;
-    if (!changed.playing) changed.gain = slot->gain;
-  }
+  const float gain = GainForLevel(level);
+  if (gain == slot->gain) return 0;
+  slot->gain = gain;
+  // No lock: a playing voice moves to the new level over its next block, a
+  // stopped one takes the slot's gain when it starts.
+  SoundMixer* mixer = &System().mixer;
+  for (int voice : slot->voices) VoiceAt(mixer, voice).level.store(gain, std::memory_order_relaxed);
   return 0;
 }
 

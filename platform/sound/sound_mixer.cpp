@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <new>
 
 #include "platform/common/timing_trace.h"
 #include "platform/sound/sound_stream.h"
@@ -21,6 +23,12 @@ struct Span {
   bool fromRing = false;
 };
 
+// The voice has ended by itself, or been stopped: the board sees it ended.
+void EndVoice(MixVoice* voice) {
+  voice->playing = false;
+  voice->ended.store(voice->serial, std::memory_order_release);
+}
+
 Span NextSpan(MixVoice* voice, int most) {
   Span span;
   if (voice->position < voice->frames) {
@@ -31,13 +39,13 @@ Span NextSpan(MixVoice* voice, int most) {
   }
   if (voice->stream == nullptr) {
     voice->position = 0;
-    voice->playing = voice->loop;
+    if (!voice->loop) EndVoice(voice);
     return span;
   }
   StreamSpan ready = PeekStream(voice->stream, voice->serial, most);
   if (ready.ended) {
     voice->position = 0;
-    voice->playing = false;
+    EndVoice(voice);
   } else if (ready.frames == 0) {
     CountStreamUnderrun();
   }
@@ -73,21 +81,22 @@ float AddFadingFrames(MixVoice* voice, const std::int16_t* in, float* to, int co
   }
   voice->fadeLeft = left;
   if (left == 0) {
-    voice->playing = false;
+    EndVoice(voice);
     voice->position = 0;
-    if (voice->stream != nullptr) RequestStreamStop(voice->stream);
+    if (voice->stream != nullptr) EndStreamStart(voice->stream, voice->serial);
   }
   return gain;
 }
 
-// Adds up to frames of the voice to sum, advancing it.
-void AddVoice(MixVoice* voice, float* sum, int frames) {
+// Adds up to frames of the voice to sum, advancing it, its gain moving in a
+// straight line to target.
+void AddVoice(MixVoice* voice, float* sum, int frames, float target) {
   if (voice->frames == 0) {
-    voice->playing = false;
+    EndVoice(voice);
     return;
   }
   float gain = voice->gain;
-  const float step = (voice->targetGain - voice->gain) / frames;
+  const float step = (target - voice->gain) / frames;
   int done = 0;
   while (done < frames && voice->playing) {
     Span span = NextSpan(voice, frames - done);
@@ -110,7 +119,7 @@ void AddVoice(MixVoice* voice, float* sum, int frames) {
       voice->position += static_cast<std::uint32_t>(count);
     }
   }
-  voice->gain = voice->targetGain;
+  voice->gain = target;
 }
 
 std::int16_t Saturate(float value) {
@@ -132,16 +141,43 @@ void AddTail(SoundMixer* mixer, float* sum, int frames) {
 
 }  // namespace
 
+void ResetVoice(MixVoice* voice) {
+  voice->samples = nullptr;
+  voice->frames = 0;
+  voice->position = 0;
+  voice->gain = 1.0f;
+  voice->level.store(1.0f, std::memory_order_relaxed);
+  voice->playing = false;
+  voice->loop = false;
+  voice->stream = nullptr;
+  voice->serial = 0;
+  voice->reportStart = false;
+  voice->fadeLevel = 1.0f;
+  voice->fadeFrames = 0;
+  voice->fadeLeft = 0;
+  voice->asked = 0;
+  voice->ended.store(0, std::memory_order_release);
+}
+
+void ClearVoices(SoundMixer* mixer) {
+  const int count = mixer->voiceCount.load(std::memory_order_relaxed);
+  mixer->voiceCount.store(0, std::memory_order_release);
+  for (int block = 0; block * kVoiceBlockSize < count; ++block) mixer->blocks[block].reset();
+  mixer->freeVoices.clear();
+  mixer->posted.store(0, std::memory_order_relaxed);
+  mixer->applied.store(0, std::memory_order_relaxed);
+  mixer->tailFrames = 0;
+  std::fill(std::begin(mixer->tail), std::end(mixer->tail), 0.0f);
+}
+
 void StopVoice(SoundMixer* mixer, MixVoice* voice) {
   if (voice->playing) {
     // Everything the tail holds starts at the next frame played, and so
     // does the voice: its ramp is added in from tail[0].
-    const float keptGain = voice->targetGain;
-    voice->targetGain = 0.0f;
-    AddVoice(voice, mixer->tail, kRampFrames);
+    const float keptGain = voice->gain;
+    AddVoice(voice, mixer->tail, kRampFrames, 0.0f);
     mixer->tailFrames = kRampFrames;
     voice->gain = keptGain;
-    voice->targetGain = keptGain;
   }
   voice->playing = false;
   voice->position = 0;
@@ -168,18 +204,79 @@ int AcquireVoice(SoundMixer* mixer) {
     mixer->freeVoices.pop_back();
     return voice;
   }
-  std::lock_guard<std::mutex> hold(mixer->lock);
-  mixer->voices.emplace_back();
-  return static_cast<int>(mixer->voices.size() - 1);
+  const int count = mixer->voiceCount.load(std::memory_order_relaxed);
+  const int block = count / kVoiceBlockSize;
+  if (block >= kMaxVoiceBlocks) return -1;
+  if (count % kVoiceBlockSize == 0) {
+    // A new block, made before the audio thread can see any voice of it.
+    mixer->blocks[block].reset(new (std::nothrow) MixVoice[kVoiceBlockSize]);
+    if (mixer->blocks[block] == nullptr) return -1;
+  }
+  mixer->voiceCount.store(count + 1, std::memory_order_release);
+  return count;
 }
 
 void ReleaseVoice(SoundMixer* mixer, int voice) {
   {
+    // What was posted for the voice is applied first: the stop that
+    // follows ramps out whatever it plays by then.
     std::lock_guard<std::mutex> hold(mixer->lock);
-    StopVoice(mixer, &mixer->voices[voice]);
-    mixer->voices[voice] = MixVoice{};
+    ApplyVoiceCommands(mixer);
+    StopVoice(mixer, &VoiceAt(mixer, voice));
+    ResetVoice(&VoiceAt(mixer, voice));
   }
   mixer->freeVoices.push_back(voice);
+}
+
+void PostVoiceCommand(SoundMixer* mixer, const VoiceCommand& command) {
+  const std::uint32_t posted = mixer->posted.load(std::memory_order_relaxed);
+  if (posted - mixer->applied.load(std::memory_order_acquire) >= kCommandSlots) {
+    // The device has not called back for a while (it is gone, or the
+    // machine is starved): the commands are applied here instead.
+    std::lock_guard<std::mutex> hold(mixer->lock);
+    ApplyVoiceCommands(mixer);
+  }
+  mixer->commands[posted % kCommandSlots] = command;
+  mixer->posted.store(posted + 1, std::memory_order_release);
+}
+
+bool VoicePlays(const MixVoice& voice) {
+  return voice.asked != 0 && voice.ended.load(std::memory_order_acquire) != voice.asked;
+}
+
+void ApplyVoiceCommands(SoundMixer* mixer) {
+  const std::uint32_t posted = mixer->posted.load(std::memory_order_acquire);
+  std::uint32_t applied = mixer->applied.load(std::memory_order_relaxed);
+  for (; applied != posted; ++applied) {
+    const VoiceCommand& command = mixer->commands[applied % kCommandSlots];
+    MixVoice* voice = &VoiceAt(mixer, command.voice);
+    switch (command.kind) {
+      case VoiceCommand::kStart:
+        voice->samples = command.samples;
+        voice->frames = command.frames;
+        voice->position = 0;
+        voice->gain = command.gain;
+        voice->loop = command.loop;
+        voice->stream = command.stream;
+        voice->serial = command.serial;
+        voice->reportStart = command.reportStart;
+        voice->fadeLevel = 1.0f;
+        voice->fadeFrames = 0;
+        voice->fadeLeft = 0;
+        voice->playing = true;
+        break;
+      case VoiceCommand::kStop:
+        StopVoice(mixer, voice);
+        // The decoder of a streamed voice stops too, unless the board has
+        // started the voice again since.
+        if (voice->stream != nullptr) EndStreamStart(voice->stream, voice->serial);
+        break;
+      case VoiceCommand::kFade:
+        FadeOutVoice(voice, command.fadeFrames);
+        break;
+    }
+  }
+  mixer->applied.store(applied, std::memory_order_release);
 }
 
 void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames) {
@@ -187,8 +284,11 @@ void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames) {
   for (int start = 0; start < frames; start += kBlockFrames) {
     int block = std::min(kBlockFrames, frames - start);
     std::fill(sum, sum + block * kMixChannels, 0.0f);
-    for (MixVoice& voice : mixer->voices) {
-      if (voice.playing) AddVoice(&voice, sum, block);
+    const int count = mixer->voiceCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i) {
+      MixVoice& voice = VoiceAt(mixer, i);
+      if (!voice.playing) continue;
+      AddVoice(&voice, sum, block, voice.level.load(std::memory_order_relaxed));
     }
     if (mixer->tailFrames > 0) AddTail(mixer, sum, block);
     std::int16_t* to = out + static_cast<std::size_t>(start) * kMixChannels;
@@ -200,10 +300,15 @@ void MixSoundInto(SoundMixer* mixer, std::int16_t* out, int frames) {
   const bool tracing = TimingTraceOn();
   const std::uint64_t begun = tracing ? TraceClock() : 0;
   std::lock_guard<std::mutex> hold(mixer->lock);
+  ApplyVoiceCommands(mixer);
   MixVoices(mixer, out, frames);
   if (!tracing) return;
   const std::uint64_t finished = TraceClock();
-  for (MixVoice& voice : mixer->voices) {
+  ++mixer->callbacks;
+  mixer->worstCallback = std::max(mixer->worstCallback, finished - begun);
+  const int count = mixer->voiceCount.load(std::memory_order_acquire);
+  for (int i = 0; i < count; ++i) {
+    MixVoice& voice = VoiceAt(mixer, i);
     if (!voice.reportStart) continue;
     voice.reportStart = false;
     TraceEvent(TraceKind::kFirstMix, voice.serial, begun, finished);

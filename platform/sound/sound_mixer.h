@@ -2,8 +2,10 @@
 // the device's buffer: the callback of the audio device.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -15,7 +17,11 @@ constexpr int kMixChannels = 2;
 // One frame of mixed samples: a 16-bit sample for each channel.
 constexpr std::size_t kMixFrameBytes = kMixChannels * sizeof(std::int16_t);
 constexpr int kMixFrequency = 48000;  // asked for; the device may choose another
-constexpr int kMixBufferFrames = 512;
+// The device's buffer, asked for: 2.7 ms at 48 kHz. A click waits for the
+// next buffer and then plays through it, so this is most of what lies
+// between a press and the sound; bench/ measures that it still plays
+// without a gap on a busy machine.
+constexpr int kMixBufferFrames = 128;
 // A gain change, and the end of a stopped sound, ramp over this many frames
 // (about 5 ms) in a straight line instead of jumping.
 constexpr int kRampFrames = 256;
@@ -25,12 +31,21 @@ struct StreamVoice;
 // One playback of a decoded sound. The samples belong to the sound, not to
 // the voice; a voice that is not playing may still point at them. A voice
 // of a streamed sound plays the sound's head from samples, then its ring.
+//
+// Who touches what: the main thread never writes a voice the audio thread
+// may be mixing. It posts its starts, stops and fades as commands (see
+// PostVoiceCommand), which whoever holds the mixer's lock applies: the
+// audio callback before each mix, or the main thread itself when it frees
+// a voice. Without a comment a field belongs to the lock's holder.
 struct MixVoice {
   const std::int16_t* samples = nullptr;  // interleaved stereo frames
   std::uint32_t frames = 0;
   std::uint32_t position = 0;  // the next frame to mix
   float gain = 1.0f;           // at the start of the next block
-  float targetGain = 1.0f;     // reached, in a straight line, by its end
+  // The gain the voice moves to, in a straight line over the next block:
+  // written by the main thread at any time (the board sets every slot's
+  // level on every frame), read by the audio thread.
+  std::atomic<float> level{1.0f};
   bool playing = false;
   bool loop = false;
   StreamVoice* stream = nullptr;  // null for a sound decoded whole
@@ -42,31 +57,98 @@ struct MixVoice {
   float fadeLevel = 1.0f;
   std::uint32_t fadeFrames = 0;
   std::uint32_t fadeLeft = 0;
+  // Whether the voice plays, as the board sees it at once: the start it
+  // last asked for (0 after a stop), main thread only; and the last start
+  // that ended by itself (ran out or faded out), written by the lock's
+  // holder. The voice plays while asked is not 0 and has not ended.
+  std::uint32_t asked = 0;
+  std::atomic<std::uint32_t> ended{0};
 };
 
+// What the main thread asks of a voice.
+struct VoiceCommand {
+  enum Kind : std::uint8_t { kStart, kStop, kFade };
+  Kind kind = kStart;
+  int voice = 0;
+  // A start: the voice's samples, stream, serial, gain and loop; whether
+  // the timing trace notes its first mix.
+  const std::int16_t* samples = nullptr;
+  std::uint32_t frames = 0;
+  StreamVoice* stream = nullptr;
+  std::uint32_t serial = 0;
+  float gain = 1.0f;
+  bool loop = false;
+  bool reportStart = false;
+  std::uint32_t fadeFrames = 0;  // a fade: its length
+};
+
+// Voices are made in blocks that never move once made, so that making one
+// for a new sound never moves a voice the audio thread is mixing: the
+// audio thread mixes the first voiceCount of them, the main thread makes
+// them and raises voiceCount only once a voice is ready.
+constexpr int kVoiceBlockSize = 64;
+constexpr int kMaxVoiceBlocks = 16384;  // a million voices, 128 KB of pointers
+// Commands posted and not yet applied, at most (the board posts a few a
+// frame; a stop of the whole board a few hundred).
+constexpr std::uint32_t kCommandSlots = 1024;
+
 struct SoundMixer {
-  // Held by the audio callback while it mixes (well under a millisecond) and
-  // by the main thread while it changes voices. Never held while calling
-  // into SDL's audio functions.
+  // Held by the audio callback while it applies the commands and mixes
+  // (well under a millisecond), and by the main thread only to free a
+  // voice (a sound deleted), to apply the commands itself when the ring of
+  // them is full (the device has stopped calling back), and when the
+  // device is closed. Never held while calling into SDL's audio functions.
   std::mutex lock;
-  std::vector<MixVoice> voices;  // grows under the lock, never shrinks
-  std::vector<int> freeVoices;   // main thread only
+  std::unique_ptr<MixVoice[]> blocks[kMaxVoiceBlocks];  // made by the main thread
+  std::atomic<int> voiceCount{0};  // raised by the main thread (release), read by audio
+  std::vector<int> freeVoices;     // main thread only
+  // The commands: slot n % kCommandSlots holds command n. The main thread
+  // writes commands [posted, ...) and raises posted; the lock's holder
+  // applies [applied, posted) and raises applied.
+  VoiceCommand commands[kCommandSlots];
+  std::atomic<std::uint32_t> posted{0};
+  std::atomic<std::uint32_t> applied{0};
   // The last frames of voices that were stopped, already ramped down to
   // silence: tail[0] is added to the next frame the device is given.
   float tail[kRampFrames * kMixChannels] = {};
   int tailFrames = 0;
+  // The audio thread's own notes for the timing trace: buffers mixed and
+  // the longest a callback took, in nanoseconds.
+  std::uint64_t callbacks = 0;
+  std::uint64_t worstCallback = 0;
 };
 
-// Main thread. The index of a stopped voice for a new sound.
+// The voice at index (below voiceCount).
+inline MixVoice& VoiceAt(SoundMixer* mixer, int index) {
+  return mixer->blocks[index / kVoiceBlockSize][index % kVoiceBlockSize];
+}
+
+// Sets the voice to a stopped one with default settings. The caller holds
+// the lock, or the audio thread is not running.
+void ResetVoice(MixVoice* voice);
+// Main thread, with the device closed: frees every voice.
+void ClearVoices(SoundMixer* mixer);
+
+// Main thread. The index of a stopped voice for a new sound, or -1 when no
+// memory is left. Takes no lock.
 int AcquireVoice(SoundMixer* mixer);
 // Main thread. Stops the voice (ramped, as StopVoice does) and makes it
-// free for another sound.
+// free for another sound; once this returns, the audio thread no longer
+// reads its samples. Takes the lock.
 void ReleaseVoice(SoundMixer* mixer, int voice);
 
-// Stops a playing voice at once, as far as anyone asking can tell: its next
-// kRampFrames, ramped down from its gain to silence, go into the mixer's
-// tail, which the next mixes play out. The voice may be started again right
-// away; its samples are not read any more. The caller holds the lock.
+// Main thread. Hands the command to the audio thread, which applies it
+// before its next mix. Takes no lock unless kCommandSlots are waiting.
+void PostVoiceCommand(SoundMixer* mixer, const VoiceCommand& command);
+// Main thread: whether the voice plays, as far as the board can tell.
+bool VoicePlays(const MixVoice& voice);
+// Applies every command posted so far. The caller holds the lock.
+void ApplyVoiceCommands(SoundMixer* mixer);
+
+// Stops a playing voice at once: its next kRampFrames, ramped down from
+// its gain to silence, go into the mixer's tail, which the next mixes play
+// out. The voice may be started again right away; its samples are not
+// read any more. The caller holds the lock.
 void StopVoice(SoundMixer* mixer, MixVoice* voice);
 // Fades a playing voice out over frames (at least 1), starting from where
 // its envelope is now, so that a fade over a fade never jumps. The caller
@@ -80,6 +162,6 @@ void FadeOutVoice(MixVoice* voice, std::uint32_t frames);
 // thread catches up. The caller holds the lock.
 void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames);
 
-// What the audio device runs for each buffer: takes the lock and mixes
-// every voice into the whole of out.
+// What the audio device runs for each buffer: takes the lock, applies the
+// commands posted and mixes every voice into the whole of out.
 void MixSoundInto(SoundMixer* mixer, std::int16_t* out, int frames);

@@ -35,6 +35,9 @@ int SDLCALL CloseOnHelper(void* data) {
   return 0;
 }
 
+// What a PulseAudio stream holds queued at most, in milliseconds.
+constexpr const char* kServerLatencyMs = "8";
+
 void SDLCALL MixCallback(void* mixer, Uint8* stream, int length) {
   if (closing.load(std::memory_order_acquire)) {
     std::memset(stream, 0, static_cast<std::size_t>(length));
@@ -46,12 +49,25 @@ void SDLCALL MixCallback(void* mixer, Uint8* stream, int length) {
 
 }  // namespace
 
+void RaiseDecodeThreadPriority() {
+  // A failure (no right to it) leaves the thread as it was.
+  SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+}
+
 bool OpenSoundOutput(SoundMixer* mixer, int* rate, std::uint16_t* format, int* channels) {
   if (device != 0) return false;
   // The name desktop sound settings list the stream under; some drivers
   // read it when the audio subsystem starts.
   SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Zarbelle");
+  // Through PulseAudio (or PipeWire's PulseAudio server) SDL asks for a
+  // stream that queues no more than one of our buffers, so every buffer
+  // must reach the server before the one before it has played out: a
+  // wait of a few milliseconds anywhere is a gap. The stream is given
+  // room for a few buffers instead (bench/pulse_latency.sh weighs the
+  // latency against the gaps). A latency the user's environment sets is
+  // kept.
+  SDL_setenv("PULSE_LATENCY_MSEC", kServerLatencyMs, 0);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   // SDL converts if the hardware wants another format or buffer size.
   SDL_AudioSpec wanted = {};

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "platform/sound/sound_mixer.h"
+#include "platform/sound/sound_output.h"
 
 namespace {
 
@@ -78,23 +81,82 @@ void DecodeChunk(StreamedSound* sound, StreamVoice* voice, int frames) {
   voice->ended.store(true, std::memory_order_release);
 }
 
+// Takes what the main thread handed over since the last pass: new sounds
+// onto the list, removed ones off it and freed.
+void TakeHandedOver(Streamer* streamer) {
+  std::vector<StreamedSound*> added;
+  std::vector<StreamedSound*> removed;
+  {
+    std::lock_guard<std::mutex> hold(streamer->lock);
+    added.swap(streamer->added);
+    removed.swap(streamer->removed);
+  }
+  streamer->sounds.insert(streamer->sounds.end(), added.begin(), added.end());
+  for (StreamedSound* sound : removed) {
+    auto found = std::find(streamer->sounds.begin(), streamer->sounds.end(), sound);
+    if (found != streamer->sounds.end()) streamer->sounds.erase(found);
+    FreeStreamedSound(sound);
+  }
+}
+
+#ifdef ZARBELLE_BENCH_HOOKS
+// The benchmarks' stall: with ZARBELLE_BENCH_DECODE_STALL=<ms>/<every ms>
+// the decode thread stops for that long before a pass, once every so
+// often, as a thread the system did not run would. Built only into the
+// benchmarks' build (ZARBELLE_BENCH), never into the program.
+struct BenchStall {
+  std::chrono::milliseconds length{0};
+  std::chrono::milliseconds every{0};
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+};
+
+BenchStall ReadBenchStall() {
+  BenchStall stall;
+  const char* text = std::getenv("ZARBELLE_BENCH_DECODE_STALL");
+  long length = 0;
+  long every = 0;
+  if (text != nullptr && std::sscanf(text, "%ld/%ld", &length, &every) == 2 && length > 0 &&
+      every > 0) {
+    stall.length = std::chrono::milliseconds(length);
+    stall.every = std::chrono::milliseconds(every);
+  }
+  return stall;
+}
+
+void MaybeStall(BenchStall* stall) {
+  if (stall->length.count() == 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - stall->last < stall->every) return;
+  std::this_thread::sleep_for(stall->length);
+  stall->last = std::chrono::steady_clock::now();
+}
+#endif
+
 void RunStreamer(Streamer* streamer) {
+  // Decoding falls behind only when the thread is not run: ahead of
+  // ordinary threads where the system lets an unprivileged program say so.
+  RaiseDecodeThreadPriority();
+#ifdef ZARBELLE_BENCH_HOOKS
+  BenchStall stall = ReadBenchStall();
+#endif
   for (;;) {
+#ifdef ZARBELLE_BENCH_HOOKS
+    MaybeStall(&stall);
+#endif
+    TakeHandedOver(streamer);
     bool busy = false;
     bool playing = false;
-    {
-      std::lock_guard<std::mutex> hold(streamer->lock);
-      for (StreamedSound* sound : streamer->sounds) {
-        for (int i = 0; i < sound->voiceCount; ++i) {
-          StreamVoice* voice = &sound->voices[i];
-          busy = ServiceStreamVoice(sound, voice) || busy;
-          const bool ended = voice->ended.load(std::memory_order_relaxed);
-          playing = playing || (voice->serving != 0 && (!ended || voice->pagesUsed));
-        }
+    for (StreamedSound* sound : streamer->sounds) {
+      for (int i = 0; i < sound->voiceCount; ++i) {
+        StreamVoice* voice = &sound->voices[i];
+        busy = ServiceStreamVoice(sound, voice) || busy;
+        const bool ended = voice->ended.load(std::memory_order_relaxed);
+        playing = playing || (voice->serving != 0 && (!ended || voice->pagesUsed));
       }
     }
-    std::unique_lock<std::mutex> wait(streamer->wakeLock);
-    if (!busy && !streamer->woken && !streamer->quit) {
+    std::unique_lock<std::mutex> wait(streamer->lock);
+    const bool handed = !streamer->added.empty() || !streamer->removed.empty();
+    if (!busy && !handed && !streamer->woken && !streamer->quit) {
       if (playing) {
         streamer->wake.wait_for(wait, kTopUpPeriod);
       } else {
@@ -157,6 +219,10 @@ void RequestStreamStart(StreamVoice* voice, std::uint32_t serial, bool loop) {
 
 void RequestStreamStop(StreamVoice* voice) {
   voice->wanted.store(0, std::memory_order_release);
+}
+
+void EndStreamStart(StreamVoice* voice, std::uint32_t serial) {
+  voice->wanted.compare_exchange_strong(serial, 0, std::memory_order_acq_rel);
 }
 
 bool ServiceStreamVoice(StreamedSound* sound, StreamVoice* voice) {
@@ -224,24 +290,35 @@ bool StreamVoiceReady(const StreamVoice* voice, int frames) {
 void AddStream(Streamer* streamer, StreamedSound* sound) {
   {
     std::lock_guard<std::mutex> hold(streamer->lock);
-    streamer->sounds.push_back(sound);
+    streamer->added.push_back(sound);
   }
   if (!streamer->thread.joinable()) {
     streamer->quit = false;
     streamer->thread = std::thread(RunStreamer, streamer);
+  } else {
+    WakeStreamer(streamer);
   }
 }
 
 void RemoveStream(Streamer* streamer, StreamedSound* sound) {
-  std::lock_guard<std::mutex> hold(streamer->lock);
-  auto found = std::find(streamer->sounds.begin(), streamer->sounds.end(), sound);
-  if (found != streamer->sounds.end()) streamer->sounds.erase(found);
-  FreeStreamedSound(sound);
+  if (!streamer->thread.joinable()) {
+    // No thread to hand it to: nothing else can be using it.
+    auto found = std::find(streamer->added.begin(), streamer->added.end(), sound);
+    if (found != streamer->added.end()) streamer->added.erase(found);
+    FreeStreamedSound(sound);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> hold(streamer->lock);
+    streamer->removed.push_back(sound);
+    streamer->woken = true;
+  }
+  streamer->wake.notify_one();
 }
 
 void WakeStreamer(Streamer* streamer) {
   {
-    std::lock_guard<std::mutex> hold(streamer->wakeLock);
+    std::lock_guard<std::mutex> hold(streamer->lock);
     streamer->woken = true;
   }
   streamer->wake.notify_one();
@@ -250,13 +327,15 @@ void WakeStreamer(Streamer* streamer) {
 void StopStreamer(Streamer* streamer) {
   if (streamer->thread.joinable()) {
     {
-      std::lock_guard<std::mutex> hold(streamer->wakeLock);
+      std::lock_guard<std::mutex> hold(streamer->lock);
       streamer->quit = true;
     }
     streamer->wake.notify_one();
     streamer->thread.join();
   }
-  std::lock_guard<std::mutex> hold(streamer->lock);
+  // The thread has ended (or never ran): what it had and what it was
+  // handed are freed here.
+  TakeHandedOver(streamer);
   for (StreamedSound* sound : streamer->sounds) FreeStreamedSound(sound);
   streamer->sounds.clear();
   streamer->quit = false;

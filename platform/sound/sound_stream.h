@@ -5,10 +5,12 @@
 // voice's own decoder, decodes past the head and fills the ring behind it,
 // so the seam is sample-exact. The mixer only reads rings, never waits.
 //
-// Who touches what: the main thread asks for starts and stops (wanted,
-// wantedLoop); the decode thread owns the pipe and writes the ring; the
-// audio thread reads the ring of a voice it plays, while the ring's serial
-// matches the start it plays.
+// Who touches what is written at each field: the main thread asks for
+// starts and stops, the decode thread owns the decoder and writes the ring,
+// the audio thread reads the ring of a voice it plays while the ring's
+// serial matches the start it plays. No thread waits for another: the ring's
+// counters are atomics, and the main thread hands sounds to the decode
+// thread and takes them back through short lists (see Streamer).
 #pragma once
 
 #include <atomic>
@@ -27,21 +29,31 @@
 // Longer ones play from their files.
 constexpr double kKeepWholeSeconds = 1.0;
 constexpr double kStreamHeadSeconds = 0.5;
-// Frames a voice's ring holds (about 1.4 s at 48 kHz) and the decode step.
+// Frames a voice's ring holds and the decode step. The ring is topped up
+// whenever a step's room is free, so while a sound plays the decode thread
+// is at least 1.27 s ahead of the mixer: a decode thread held up for a
+// second is not heard. Its pages are taken as they are first written and
+// given back when the voice stops (256 KB at most a voice).
 constexpr std::uint32_t kRingFrames = 65536;
 constexpr int kStreamChunkFrames = 4096;
 
 struct StreamVoice {
   // Ring: frames [read, written) are ready, at index % kRingFrames.
+  // The memory: made by the main thread with the voice; its frames written
+  // by the decode thread, read by the audio thread.
   std::int16_t* ring = nullptr;
-  std::atomic<std::uint64_t> written{0};
-  std::atomic<std::uint64_t> read{0};
-  std::atomic<std::uint32_t> serial{0};  // the start the ring holds; 0 none
-  std::atomic<bool> ended{false};        // no frames will follow those written
+  std::atomic<std::uint64_t> written{0};  // decode thread writes; audio reads
+  std::atomic<std::uint64_t> read{0};     // audio thread writes; decode reads
+  // The start the ring holds, 0 none: decode thread writes, audio reads.
+  std::atomic<std::uint32_t> serial{0};
+  // No frames will follow those written: decode thread writes, audio reads.
+  std::atomic<bool> ended{false};
 
-  // Asked for by the main thread.
-  std::atomic<std::uint32_t> wanted{0};  // the start to play; 0 stopped
-  std::atomic<bool> wantedLoop{false};
+  // The start to play, 0 stopped: the main thread writes it for a start,
+  // the audio thread for a stop it applies or a fade-out that has reached
+  // silence (EndStreamStart); the decode thread reads it.
+  std::atomic<std::uint32_t> wanted{0};
+  std::atomic<bool> wantedLoop{false};  // main thread writes; decode reads
 
   // Decode thread only.
   SoundPipe pipe;
@@ -51,6 +63,8 @@ struct StreamVoice {
   std::uint64_t passStart = 0;  // written when the decoder last began a pass
 };
 
+// Made and freed by the main thread (freed by the decode thread once it has
+// been handed over, see RemoveStream); read by the decode thread.
 struct StreamedSound {
   SoundFile file;
   SoundContent content;  // as the load found it; every decoder starts from it
@@ -73,6 +87,10 @@ void FreeStreamedSound(StreamedSound* sound);
 
 void RequestStreamStart(StreamVoice* voice, std::uint32_t serial, bool loop);
 void RequestStreamStop(StreamVoice* voice);
+// The audio thread's stop of start serial (a stop applied, or a fade that
+// reached silence): the same as RequestStreamStop unless the main thread
+// has asked for another start since.
+void EndStreamStart(StreamVoice* voice, std::uint32_t serial);
 
 // ---- decode thread (or a test standing in for it) --------------------------
 
@@ -99,19 +117,27 @@ bool StreamVoiceReady(const StreamVoice* voice, int frames);
 // ---- the decode thread -----------------------------------------------------
 
 struct Streamer {
-  std::mutex lock;  // the list, and every voice's decode-thread state
+  // The sounds the thread decodes for: the decode thread only (and
+  // StopStreamer once the thread has ended).
   std::vector<StreamedSound*> sounds;
-  std::mutex wakeLock;
+  // Held for a push or a swap of the lists below and the flags, never
+  // while decoding: the main thread hands sounds over, the decode thread
+  // takes them at the start of its next pass.
+  std::mutex lock;
+  std::vector<StreamedSound*> added;
+  std::vector<StreamedSound*> removed;
   std::condition_variable wake;
   bool woken = false;
   bool quit = false;
-  std::thread thread;
+  std::thread thread;  // main thread
 };
 
-// Starts the thread if it is not running and lists the sound.
+// Main thread. Starts the thread if it is not running and hands it the
+// sound.
 void AddStream(Streamer* streamer, StreamedSound* sound);
-// Takes the sound off the list and frees it. Its voices must be stopped in
-// the mixer first.
+// Main thread. Hands the sound back to be freed; returns at once, without
+// waiting for a decode pass (the thread frees it before its next pass).
+// Its voices must be stopped in the mixer first.
 void RemoveStream(Streamer* streamer, StreamedSound* sound);
 void WakeStreamer(Streamer* streamer);
 // Ends the thread and frees every sound left on the list.

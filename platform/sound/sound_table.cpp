@@ -1,6 +1,7 @@
 #include "platform/sound/sound_table.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,13 +42,23 @@ int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSou
     FreeLoadedSound(sound);
     return -1;
   }
+  std::vector<int> voices;
+  for (int i = 0; i < count; ++i) {
+    const int voice = AcquireVoice(mixer);
+    if (voice < 0) {
+      for (int taken : voices) ReleaseVoice(mixer, taken);
+      FreeLoadedSound(sound);
+      return -1;
+    }
+    voices.push_back(voice);
+  }
   if (freeSlot == table->slots.end()) table->slots.emplace_back();
   SoundEntry& slot = table->slots[index];
   slot.used = true;
   slot.sound = *sound;
   *sound = LoadedSound{};
   table->heldBytes += LoadedSoundBytes(slot.sound);
-  for (int i = 0; i < count; ++i) slot.voices.push_back(AcquireVoice(mixer));
+  slot.voices = std::move(voices);
   if (slot.sound.stream != nullptr) AddStream(streamer, slot.sound.stream);
   return MakeHandle(index, slot.generation);
 }

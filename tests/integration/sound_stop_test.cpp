@@ -87,7 +87,8 @@ TEST_P(SoundStopRampTest, EndsWithARampToSilenceNotAJump) {
   const int peak = Peak(in);
   const int own_step = LargestSameSignStep(in, 0, in.size());
   int sound = StartLooped(stop.name);
-  ASSERT_TRUE(WaitForFrames(9600));
+  // Past the capture file's lag behind the mix (see below).
+  ASSERT_TRUE(WaitForFrames(9600 + 1024));
   switch (stop.by) {
     case StopBy::kStopSound:
       ASSERT_EQ(StopSound(sound), 0);
@@ -176,7 +177,10 @@ TEST_F(SoundStopTest, StartRightAfterAStopPlaysFromTheBeginning) {
   std::vector<std::int16_t> in = ReadWavSamples(FixturePath("sine_1k.wav"));
   ASSERT_FALSE(in.empty());
   int sound = StartLooped("sine_1k.wav");
-  ASSERT_TRUE(WaitForFrames(9600 + 7));
+  // The capture file grows in the disk driver's 4 KB writes, which may
+  // lag the buffers mixed by up to 1024 frames (eight 128-frame buffers):
+  // waited for past that, the first start has played 9600 frames.
+  ASSERT_TRUE(WaitForFrames(9600 + 1024 + 7));
   ASSERT_EQ(StopSound(sound), 0);
   ASSERT_EQ(GetSoundState(sound), 0);
   ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
