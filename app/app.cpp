@@ -4,11 +4,11 @@
 
 #include "app/board_files.h"
 #include "board/board.h"
-#include "slots/board_notice.h"
 #include "board/control_pass.h"
 #include "board/startup_directory.h"
 #include "board/volume_strip.h"
 #include "platform/platform.h"
+#include "slots/board_notice.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
 

@@ -8,10 +8,10 @@
 #include "app/board_files.h"
 #include "app/save_journal.h"
 #include "board/board.h"
-#include "slots/board_notice.h"
 #include "board/startup_directory.h"
 #include "persistence/board_text.h"
 #include "platform/platform.h"
+#include "slots/board_notice.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "slots/list_name.h"
+
 constexpr int kListedSlots = 120;
 constexpr int kListNameLength = 260;
-constexpr const char* kNoSoundName = "no_sound";
 
 struct BoardSettings {
   float mainVolume;   // percent, 0..100

@@ -5,6 +5,9 @@
 
 #include "slots/slot.h"
 
+// What the slot list holds for a slot without a sound.
+constexpr const char* kNoSoundName = "no_sound";
+
 // True when text is well-formed UTF-8.
 bool IsValidUtf8(const char* text);
 // A relative path inside the sound folder: not empty, not absolute, and no

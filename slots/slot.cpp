@@ -157,9 +157,10 @@ void SayPlaceOutcome(SlotNotice notice, const char* path) {
                       FileNameOf(path));
       break;
     case SlotNotice::kNameTooLong:
-      PostBoardNotice(NoticeTopic::kSoundFolder, kNoticeFewSeconds,
-                      "名前が長すぎて se フォルダーに置けません（終了までは元の場所から鳴らします）: %s",
-                      FileNameOf(path));
+      PostBoardNotice(
+          NoticeTopic::kSoundFolder, kNoticeFewSeconds,
+          "名前が長すぎて se フォルダーに置けません（終了までは元の場所から鳴らします）: %s",
+          FileNameOf(path));
       break;
     case SlotNotice::kNotRegular:
       PostBoardNotice(NoticeTopic::kSoundFolder, kNoticeFewSeconds,

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "slots/board_notice.h"
 #include "platform/platform.h"
+#include "slots/board_notice.h"
 #include "slots/slot.h"
 
 namespace {

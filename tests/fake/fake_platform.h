@@ -76,9 +76,9 @@ struct FakePlatform {
   std::optional<std::string> dialogAnswer;  // nullopt: the user cancels
   std::vector<DragFiles> drops;             // waiting to be taken, oldest first
   bool copyFails = false;                   // CopyFileA fails as on a full disk
-  bool holdWork = false;   // StartWork's work waits for FakeRunWork instead of running at once
-  bool workFails = false;  // StartWork cannot start a thread
-  long long now = 0;                        // GetNowMilliseconds
+  bool holdWork = false;        // StartWork's work waits for FakeRunWork instead of running at once
+  bool workFails = false;       // StartWork cannot start a thread
+  long long now = 0;            // GetNowMilliseconds
   bool backgroundHeld = false;  // jobs wait for FakeFinishBackground instead of running at once
 
   // what the board did

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "slots/board_notice.h"
 #include "board/startup_directory.h"
 #include "board_fixture.h"
+#include "slots/board_notice.h"
 #include "slots/slot.h"
 #include "test_files.h"
 

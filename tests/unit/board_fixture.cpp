@@ -8,8 +8,8 @@
 
 #include "app/app.h"
 #include "app/board_files.h"
-#include "slots/board_notice.h"
 #include "board/startup_directory.h"
+#include "slots/board_notice.h"
 #include "slots/slot.h"
 #include "test_files.h"
 

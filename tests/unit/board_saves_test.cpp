@@ -8,9 +8,9 @@
 #include "app/app.h"
 #include "app/board_files.h"
 #include "app/save_journal.h"
-#include "slots/board_notice.h"
 #include "board_fixture.h"
 #include "platform/platform.h"
+#include "slots/board_notice.h"
 #include "test_files.h"
 
 namespace {

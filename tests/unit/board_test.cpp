@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "slots/board_notice.h"
 #include "board_fixture.h"
+#include "slots/board_notice.h"
 #include "slots/slot.h"
 
 namespace {

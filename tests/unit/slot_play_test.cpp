@@ -2,8 +2,8 @@
 // assignment through the file dialog.
 #include <algorithm>
 
-#include "slots/board_notice.h"
 #include "board_fixture.h"
+#include "slots/board_notice.h"
 #include "slots/slot.h"
 
 namespace {
