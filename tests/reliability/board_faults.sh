@@ -254,9 +254,15 @@ else
   printf 'tone.wav\n' >"$b/se_list.txt"
   chown -R "$owner" "$b" "$work/owner_home"
   chmod 755 "$work"
+  # Run as a user of its own, the sanitized program meets leaks at exit in
+  # the system libraries (SDL, D-Bus, fontconfig) that the suppressions do
+  # not take away there; this section is about the lock, and every other
+  # section keeps the leak check.
+  owner_asan=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
   run_as_owner() {
     (cd "$b" && exec runuser -u "$owner" -- env -u XDG_RUNTIME_DIR DISPLAY="$DISPLAY" \
       SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null HOME="$work/owner_home" \
+      ASAN_OPTIONS="$owner_asan" \
       GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 "$zarbelle" 2>"$b.stderr")
   }
   for how in folder link file; do
