@@ -14,7 +14,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 # Raise when the libraries or their options change: a new prefix is built.
 script_version=1
 prefix=${ZARBELLE_WIN_DEPS:-$HOME/.cache/zarbelle/win64-deps}
-stamp=$prefix/.built-by-deps-$script_version
+# The stamp names the list of libraries below: a library added to it is
+# built alone, into the same prefix, by the next run.
+library_list=$(grep -E '^(cmake|configure)_library ' "$0" | sha256sum | cut -c1-12)
+stamp=$prefix/.built-by-deps-$script_version-$library_list
 host=x86_64-w64-mingw32
 jobs=${ZARBELLE_JOBS:-2}
 
@@ -44,10 +47,12 @@ fi
 started=$(date +%s)
 work=$prefix.work
 # A prefix of another version of this script is built anew; one this
-# version left unfinished goes on from the last library it finished.
-if ls "$prefix"/.built-by-deps-* >/dev/null 2>&1 || ! [ -e "$prefix/.deps-$script_version" ]; then
+# version left unfinished, or built with fewer libraries, goes on from the
+# libraries it finished.
+if ! [ -e "$prefix/.deps-$script_version" ]; then
   rm -rf "$prefix" "$work"
 fi
+rm -f "$prefix"/.built-by-deps-*
 mkdir -p "$prefix"
 touch "$prefix/.deps-$script_version"
 mkdir -p "$prefix" "$work/apt/sources" "$work/apt/lists/partial" "$work/apt/cache/archives/partial" \
