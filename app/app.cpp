@@ -5,6 +5,7 @@
 #include "app/board_files.h"
 #include "board/board.h"
 #include "board/control_pass.h"
+#include "board/outputs.h"
 #include "board/startup_directory.h"
 #include "board/volume_strip.h"
 #include "platform/platform.h"
@@ -56,6 +57,7 @@ void RunFrame(SoundBoard* board) {
   } else {
     RunMainVolumeStrip(board);
   }
+  DrawOutputMarks(board);
   DrawBoardNotices(board->nameFont, board->nameFontSize);
   PresentFrame();
   RunBoardSaves(board);
@@ -78,6 +80,7 @@ int RunZarbelle() {
     return -1;
   }
   LoadBoardFiles(board);
+  ApplyBoardOutputs(board);
   InitBoard(board);
   SetDrawTarget(kBackBuffer);
   runningBoard = board;

@@ -138,9 +138,10 @@ void DestroyBoard(SoundBoard* board) {
 }
 
 SlotLook SlotLookOf(const SoundBoard* board) {
-  return {board->nameFont,        board->nameFontSize,      board->colourText,  board->colourIdle,
-          board->colourActive,    board->colourHover,       board->colourEmpty, kScreenWidth,
-          MakeColour(48, 48, 48), MakeColour(255, 255, 255)};
+  return {board->nameFont,           board->nameFontSize,    board->colourText,
+          board->colourIdle,         board->colourActive,    board->colourHover,
+          board->colourEmpty,        kScreenWidth,           MakeColour(48, 48, 48),
+          MakeColour(255, 255, 255), MakeColour(255, 170, 0)};
 }
 
 void DrawHoverHalo(const SoundBoard* board, const ButtonRect& rect) {

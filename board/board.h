@@ -41,6 +41,8 @@ struct SoundBoard {
   int leftDownBefore;
   int rightDown;
   int rightDownBefore;
+  int middleDown;
+  int middleDownBefore;
   unsigned keysDown;        // bit set of the board keys held (board_keys.h)
   unsigned keysDownBefore;  // the same in the frame before
   Colour colourIdle;
@@ -54,6 +56,10 @@ struct SoundBoard {
   float mainVolume;   // percent, slots 1-100
   float page6Volume;  // percent, slots 101-120
   SoundSlot* slots[kSlotCount];
+  // The outputs chosen, by device name: "" is the system's default for the
+  // main output and no cue output (see board/outputs.h).
+  char outputMain[kPathLength];
+  char outputCue[kPathLength];
 };
 
 SoundBoard* CreateBoard();

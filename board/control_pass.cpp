@@ -23,8 +23,10 @@ void UpdatePointerState(SoundBoard* board) {
   GetMousePosition(&board->mouseX, &board->mouseY);
   board->leftDownBefore = board->leftDown;
   board->rightDownBefore = board->rightDown;
+  board->middleDownBefore = board->middleDown;
   board->leftDown = (GetMouseButtons() & kMouseLeft) != 0 ? 1 : 0;
   board->rightDown = (GetMouseButtons() & kMouseRight) != 0 ? 1 : 0;
+  board->middleDown = (GetMouseButtons() & kMouseMiddle) != 0 ? 1 : 0;
 }
 
 SlotPage SlotPageOf(SoundBoard* board) {
@@ -43,6 +45,9 @@ SlotInput SlotInputOf(const SoundBoard* board) {
     if (press ? KeyPressEdge(board, i) : KeyReleaseEdge(board, i)) input.keyTriggerEdges |= 1u << i;
   }
   input.shiftHeld = ShiftHeld(board);
+  input.middlePressEdge = board->middleDown == 1 && board->middleDownBefore == 0;
+  input.ctrlHeld = KeyHeld(board, kBoardKeyCtrl);
+  input.cueSet = GetSoundOutputState(kSoundOutputCue, nullptr, 0, nullptr) != kOutputOff;
   return input;
 }
 

@@ -92,6 +92,7 @@ int IsKeyHeld(int keyCode);
 int GetMousePosition(int* x, int* y);
 constexpr int kMouseLeft = 1;
 constexpr int kMouseRight = 2;
+constexpr int kMouseMiddle = 4;
 // Bit set of the buttons held now.
 int GetMouseButtons();
 
@@ -162,6 +163,40 @@ int FadeOutSound(int sound, int milliseconds);
 int SetSoundVolume(int level, int sound);
 int DeleteSound(int sound);
 int DeleteAllSounds();
+
+// ---- sound outputs -------------------------------------------------------
+
+// The main output plays the board's sounds; the cue output plays previews
+// on a device of its own (headphones), off until a device is chosen for it.
+constexpr int kSoundOutputMain = 0;
+constexpr int kSoundOutputCue = 1;
+// The system's output devices, by name (UTF-8), as last seen: the list is
+// looked at again about twice a second.
+int CountSoundOutputs();
+// 0, or -1 for no such index or a name cut to fit size.
+int GetSoundOutputName(int index, char* name, int size);
+// Chooses the output's device by name: "" is the system's default for the
+// main output and no device for the cue. May come before InitKit. The
+// change is made in the background: sounds playing move to the new device
+// without stopping. A chosen device that is not there (or goes away) is
+// looked for again about twice a second; meanwhile the main output plays
+// on the system's default, or, when there is none, on no device at all.
+int SetSoundOutput(int output, const char* name);
+constexpr int kOutputPlaying = 1;  // on a device
+constexpr int kOutputSilent = 0;   // no device: sounds go on and end in time, unheard
+constexpr int kOutputOff = -1;     // the cue without a device chosen
+// What the output does now; the device's name into device (when not null)
+// while it plays, and *fallback (when not null) 1 when the main output
+// plays on the default because the chosen device is not there.
+int GetSoundOutputState(int output, char* device, int size, int* fallback);
+// A preview: the sound on the cue output, from its start, once; the main
+// output is left as it is. 0, or -1 for an invalid handle.
+int StartSoundPreview(int sound);
+int StopSoundPreview(int sound);
+// 1 while the sound's preview plays, 0 when it does not, -1 for an
+// invalid handle.
+int GetSoundPreviewState(int sound);
+int StopAllSoundPreviews();
 
 // ---- current directory ---------------------------------------------------
 

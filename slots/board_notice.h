@@ -15,6 +15,7 @@ enum class NoticeTopic {
   kChosenFile,      // a file chosen or dropped that was not taken
   kDrop,            // files of a drop that were not placed
   kSoundFolder,     // the sound folder: copies, missing files
+  kOutput,          // the chosen outputs: one missing, the default standing in
   kCount
 };
 

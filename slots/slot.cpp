@@ -13,6 +13,8 @@ namespace {
 constexpr int kPlaybackBuffers = 3;
 constexpr const char* kMissingLabel = "ファイルなし";
 constexpr const char* kPreparingLabel = "コピー中…";
+constexpr const char* kPreviewLabel = "試聴";
+constexpr int kPreviewFrameWidth = 5;
 
 // The copy into the sound folder running for each slot, by index.
 SoundFolderJob* copies[kSlotCount];
@@ -348,6 +350,16 @@ void DrawSlot(const SoundSlot* slot, const SlotLook& look) {
       DrawFormattedText(r.x1 + 4, top + 4, look.colourBandText, look.nameFont, "%s",
                         kPreparingLabel);
     }
+  }
+  // Its preview plays on the cue output: a frame all round and a band
+  // along the bottom, whatever the main output does.
+  if (slot->soundHandle != -1 && GetSoundPreviewState(slot->soundHandle) == 1) {
+    for (int i = 0; i < kPreviewFrameWidth; ++i) {
+      DrawRect(r.x1 + i, r.y1 + i, r.x2 - i, r.y2 - i, look.colourPreview, 0);
+    }
+    const int top = r.y2 - look.nameFontSize - 8;
+    DrawRect(r.x1, top, r.x2, r.y2, look.colourPreview, 1);
+    DrawFormattedText(r.x1 + 4, top + 4, look.colourBand, look.nameFont, "%s", kPreviewLabel);
   }
   DrawFormattedText(r.x1, r.y1, look.colourText, look.nameFont, "%d", slot->slotNumber);
 }

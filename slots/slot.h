@@ -68,6 +68,7 @@ struct SlotLook {
   int windowWidth;        // the hovered slot's name is centred across the window
   Colour colourBand;      // the band a missing or preparing slot shows its state in
   Colour colourBandText;  // its text
+  Colour colourPreview;   // the frame and band of a slot whose preview plays
 };
 
 // listName is a path inside the sound folder as the slot list holds it,

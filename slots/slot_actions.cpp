@@ -64,17 +64,37 @@ void TriggerSlot(const SlotPage& page, const SlotInput& input, SoundSlot* slot) 
   *page.repeatArmed = 0;
 }
 
+void PreviewSlot(SoundSlot* slot) {
+  if (slot->soundHandle == -1) return;
+  if (GetSoundPreviewState(slot->soundHandle) == 1) {
+    StopSoundPreview(slot->soundHandle);
+  } else {
+    StartSoundPreview(slot->soundHandle);
+  }
+}
+
 void TriggerSlotUnderMouse(const SlotPage& page, const SlotInput& input) {
-  if (!input.triggerEdge) return;
+  const bool middle = input.middlePressEdge;
+  if (!input.triggerEdge && !middle) return;
   SoundSlot* slot = FindSlotAt(page, input.mouseX, input.mouseY);
-  if (slot != nullptr) TriggerSlot(page, input, slot);
+  if (slot == nullptr) return;
+  if (input.cueSet && (middle || input.ctrlHeld)) {
+    PreviewSlot(slot);
+  } else {
+    TriggerSlot(page, input, slot);
+  }
 }
 
 void TriggerSlotsByKey(const SlotPage& page, const SlotInput& input) {
   const int first = page.pageIndex * kSlotsPerPage;
   for (int i = 0; i < kSlotsPerPage; ++i) {
     SoundSlot* slot = page.slots[first + i];
-    if ((input.keyTriggerEdges >> i & 1u) != 0 && slot != nullptr) TriggerSlot(page, input, slot);
+    if ((input.keyTriggerEdges >> i & 1u) == 0 || slot == nullptr) continue;
+    if (input.cueSet && input.ctrlHeld) {
+      PreviewSlot(slot);
+    } else {
+      TriggerSlot(page, input, slot);
+    }
   }
 }
 
@@ -85,6 +105,7 @@ void StopSlotSounds(const SlotPage& page) {
     if (GetSoundState(slot->soundHandle) == 1) StopSound(slot->soundHandle);
     slot->fading = 0;
   }
+  StopAllSoundPreviews();
 }
 
 void AssignSlotUnderMouse(const SlotPage& page, const SlotInput& input) {

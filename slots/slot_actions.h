@@ -12,6 +12,9 @@ struct SlotInput {
   bool rightPressEdge;       // the right button went down this frame
   unsigned keyTriggerEdges;  // bit i: the key of the page's slot i saw the play mode's edge
   bool shiftHeld;            // a stop fades out instead
+  bool middlePressEdge;      // the middle button went down this frame
+  bool ctrlHeld;
+  bool cueSet;  // a cue output is chosen: Ctrl and the middle button preview
 };
 
 // The board as the slot actions use it.
@@ -30,13 +33,19 @@ SoundSlot* FindSlotAt(const SlotPage& page, int x, int y);
 // stops the slot's sound and uses up the one-shot repeat. With Shift held a
 // playing sound fades out instead of stopping; a fading one stops at once.
 void TriggerSlot(const SlotPage& page, const SlotInput& input, SoundSlot* slot);
+// Starts the slot's preview on the cue output from the start, or stops it
+// when it plays. Nothing on the main output changes, the repeat included.
+void PreviewSlot(SoundSlot* slot);
 // TriggerSlot on the current page's slot under the mouse, if any, when the
-// left button saw the play mode's edge.
+// left button saw the play mode's edge; PreviewSlot instead with Ctrl held
+// or, on its press, the middle button, while a cue output is chosen (without
+// one they act as a click).
 void TriggerSlotUnderMouse(const SlotPage& page, const SlotInput& input);
 // TriggerSlot on each current-page slot whose key saw the play mode's edge
-// this frame: the key going down in press mode, coming up in release mode.
+// this frame: the key going down in press mode, coming up in release mode;
+// PreviewSlot with Ctrl held while a cue output is chosen.
 void TriggerSlotsByKey(const SlotPage& page, const SlotInput& input);
-// Every sound of the board stops (a fade-out too).
+// Every sound of the board stops (a fade-out too), and every preview.
 void StopSlotSounds(const SlotPage& page);
 // Every frame: on a right press, stops every sound and, over a slot, asks
 // for a new sound file for it.

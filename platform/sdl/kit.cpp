@@ -361,9 +361,13 @@ int PumpMessages() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) kit.closed = true;
+    if (event.type == SDL_AUDIODEVICEREMOVED && event.adevice.iscapture == 0) {
+      NoteSoundOutputRemoved();
+    }
     if (event.type == SDL_MOUSEBUTTONDOWN) {
       if (event.button.button == SDL_BUTTON_LEFT) kit.buttonsPressed |= kMouseLeft;
       if (event.button.button == SDL_BUTTON_RIGHT) kit.buttonsPressed |= kMouseRight;
+      if (event.button.button == SDL_BUTTON_MIDDLE) kit.buttonsPressed |= kMouseMiddle;
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
       kit.keysPressed.set(event.key.keysym.scancode);
@@ -462,6 +466,7 @@ int GetMouseButtons() {
   int buttons = kit.buttonsPressed;
   if ((state & SDL_BUTTON_LMASK) != 0) buttons |= kMouseLeft;
   if ((state & SDL_BUTTON_RMASK) != 0) buttons |= kMouseRight;
+  if ((state & SDL_BUTTON_MMASK) != 0) buttons |= kMouseMiddle;
   if (kit.ignoreButtons) {
     if (buttons != 0) return 0;
     kit.ignoreButtons = false;

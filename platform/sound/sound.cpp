@@ -1,11 +1,14 @@
-// The sound half of the platform layer: the one audio device of the run and
-// the operations on loaded sounds. Everything here runs on the main thread;
-// the mixer runs on the audio thread, the streamer and the prefetch
-// workers on threads of their own (see sound_stream.h, sound_prefetch.h).
+// The sound half of the platform layer: the outputs of the run and the
+// operations on loaded sounds. Everything here runs on the main thread;
+// the mixers run on the audio threads (or the outputs' clock), the
+// streamer and the prefetch workers on threads of their own (see
+// sound_output.h, sound_stream.h, sound_prefetch.h).
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "platform/common/timing_trace.h"
 #include "platform/desktop/instance_lock.h"
@@ -29,6 +32,7 @@ struct SoundSystem {
   int channels = 0;
   std::uint32_t lastSerial = 0;
   SoundMixer mixer;
+  SoundMixer cueMixer;  // previews
   SoundTable table;
   Streamer streamer;
   Prefetcher prefetcher;
@@ -54,6 +58,10 @@ std::uint32_t NextSerial(SoundSystem* system) {
   return system->lastSerial;
 }
 
+SoundMixers Mixers(SoundSystem* system) {
+  return {&system->mixer, &system->cueMixer};
+}
+
 void EndPrefetch(SoundSystem* system) {
   if (!PrefetchPending(system->prefetcher)) return;
   DropPrefetch(&system->prefetcher);
@@ -71,8 +79,12 @@ bool OpenSoundDevice() {
     system.rate = kMixFrequency;
     system.format = kMixFormat;
     system.channels = kMixChannels;
-  } else if (!OpenSoundOutput(&system.mixer, &system.rate, &system.format, &system.channels)) {
-    return false;
+  } else {
+    // Without a device the sounds load and play on the outputs' clock
+    // all the same, until one opens.
+    StartSoundOutputs(&system.mixer, &system.cueMixer, &system.rate);
+    system.format = kMixFormat;
+    system.channels = kMixChannels;
   }
   system.stepped = steppedAsked;
   system.open = true;
@@ -85,13 +97,14 @@ void CloseSoundDevice() {
   EndPrefetch(&system);
   // No callback runs once the device is closed, so none mixes a sound
   // while it is freed.
-  if (!system.stepped) CloseSoundOutput();
-  RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
+  if (!system.stepped) StopSoundOutputs();
+  RemoveAllSounds(&system.table, Mixers(&system), &system.streamer);
   StopStreamer(&system.streamer);
   TraceEvent(TraceKind::kUnderruns, StreamUnderruns());
   TraceEvent(TraceKind::kCallbacks, system.mixer.callbacks, system.mixer.worstCallback);
   StopTimingTrace();
   ClearVoices(&system.mixer);
+  ClearVoices(&system.cueMixer);
   system.mixer.callbacks = 0;
   system.mixer.worstCallback = 0;
   system.open = false;
@@ -142,7 +155,7 @@ int LoadSound(const char* path, int playbackBuffers) {
     loaded = LoadSoundFile(path, system.rate, &sound);
   }
   if (!loaded) return -1;
-  return AddSound(&system.table, &system.mixer, &system.streamer, &sound, playbackBuffers);
+  return AddSound(&system.table, Mixers(&system), &system.streamer, &sound, playbackBuffers);
 }
 
 // Every start begins at the first frame, whatever fromStart says.
@@ -235,20 +248,23 @@ int SetSoundVolume(int level, int sound) {
   // stopped one takes the slot's gain when it starts.
   SoundMixer* mixer = &System().mixer;
   for (int voice : slot->voices) VoiceAt(mixer, voice).level.store(gain, std::memory_order_relaxed);
+  if (slot->cueVoice >= 0) {
+    VoiceAt(&System().cueMixer, slot->cueVoice).level.store(gain, std::memory_order_relaxed);
+  }
   return 0;
 }
 
 int DeleteSound(int sound) {
   if (Find(sound) == nullptr) return -1;
   SoundSystem& system = System();
-  RemoveSound(&system.table, &system.mixer, &system.streamer, sound);
+  RemoveSound(&system.table, Mixers(&system), &system.streamer, sound);
   return 0;
 }
 
 int DeleteAllSounds() {
   SoundSystem& system = System();
   if (!system.open) return -1;
-  RemoveAllSounds(&system.table, &system.mixer, &system.streamer);
+  RemoveAllSounds(&system.table, Mixers(&system), &system.streamer);
   return 0;
 }
 
@@ -271,5 +287,132 @@ bool SoundStreamsReady(int frames) {
       if (!StreamVoiceReady(&stream->voices[i], frames)) return false;
     }
   }
+  return true;
+}
+
+// A preview plays on the sound's cue voice, from the start, once.
+int StartSoundPreview(int sound) {
+  SoundEntry* slot = Find(sound);
+  if (slot == nullptr || slot->cueVoice < 0) return -1;
+  SoundSystem& system = System();
+  StreamedSound* streamed = slot->sound.stream;
+  StreamVoice* stream = streamed != nullptr ? &streamed->voices[slot->voices.size()] : nullptr;
+  const SampleBuffer& samples = streamed != nullptr ? streamed->head : slot->sound.whole;
+  const std::uint32_t serial = NextSerial(&system);
+  MixVoice& playing = VoiceAt(&system.cueMixer, slot->cueVoice);
+  VoiceCommand start;
+  start.kind = VoiceCommand::kStart;
+  start.voice = slot->cueVoice;
+  start.samples = samples.samples;
+  start.frames = static_cast<std::uint32_t>(samples.frames);
+  start.stream = stream;
+  start.serial = serial;
+  start.gain = slot->gain;
+  playing.level.store(slot->gain, std::memory_order_relaxed);
+  playing.asked = serial;
+  PostVoiceCommand(&system.cueMixer, start);
+  if (stream != nullptr) {
+    RequestStreamStart(stream, serial, false);
+    WakeStreamer(&system.streamer);
+  }
+  return 0;
+}
+
+int StopSoundPreview(int sound) {
+  SoundEntry* slot = Find(sound);
+  if (slot == nullptr || slot->cueVoice < 0) return -1;
+  SoundMixer* cue = &System().cueMixer;
+  VoiceAt(cue, slot->cueVoice).asked = 0;
+  VoiceCommand stop;
+  stop.kind = VoiceCommand::kStop;
+  stop.voice = slot->cueVoice;
+  PostVoiceCommand(cue, stop);
+  return 0;
+}
+
+int GetSoundPreviewState(int sound) {
+  SoundEntry* slot = Find(sound);
+  if (slot == nullptr || slot->cueVoice < 0) return -1;
+  return VoicePlays(VoiceAt(&System().cueMixer, slot->cueVoice)) ? 1 : 0;
+}
+
+int StopAllSoundPreviews() {
+  SoundSystem& system = System();
+  if (!system.open) return -1;
+  for (std::size_t i = 0; i < system.table.slots.size(); ++i) {
+    const SoundEntry& slot = system.table.slots[i];
+    if (slot.used && slot.cueVoice >= 0 && VoicePlays(VoiceAt(&system.cueMixer, slot.cueVoice))) {
+      VoiceAt(&system.cueMixer, slot.cueVoice).asked = 0;
+      VoiceCommand stop;
+      stop.kind = VoiceCommand::kStop;
+      stop.voice = slot.cueVoice;
+      PostVoiceCommand(&system.cueMixer, stop);
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+int CopyName(const std::string& text, char* name, int size) {
+  if (name == nullptr || size <= 0) return -1;
+  const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(name, text.data(), length);
+  name[length] = '\0';
+  return length == text.size() ? 0 : -1;
+}
+
+}  // namespace
+
+int CountSoundOutputs() {
+  return static_cast<int>(ListSoundOutputs().size());
+}
+
+int GetSoundOutputName(int index, char* name, int size) {
+  const std::vector<std::string> names = ListSoundOutputs();
+  if (index < 0 || index >= static_cast<int>(names.size())) return -1;
+  return CopyName(names[static_cast<std::size_t>(index)], name, size);
+}
+
+int SetSoundOutput(int output, const char* name) {
+  if ((output != kSoundOutputMain && output != kSoundOutputCue) || name == nullptr) return -1;
+  ChooseSoundOutput(output == kSoundOutputMain ? kMainOutput : kCueOutput, name);
+  return 0;
+}
+
+int GetSoundOutputState(int output, char* device, int size, int* fallback) {
+  if (output != kSoundOutputMain && output != kSoundOutputCue) return -1;
+  const SoundSystem& system = System();
+  OutputReport report;
+  if (system.open && !system.stepped) {
+    report = ReportSoundOutput(output == kSoundOutputMain ? kMainOutput : kCueOutput);
+  } else if (system.stepped) {
+    // Mixed by the caller: the main output plays, the cue as chosen.
+    const bool cue = output == kSoundOutputCue;
+    const std::string chosen = ChosenSoundOutput(kCueOutput);
+    report.status = cue && chosen.empty() ? OutputStatus::kOff : OutputStatus::kPlaying;
+    report.device = cue ? chosen : "";
+  } else {
+    report.status = output == kSoundOutputCue && ChosenSoundOutput(kCueOutput).empty()
+                        ? OutputStatus::kOff
+                        : OutputStatus::kSilent;
+  }
+  if (device != nullptr && size > 0) CopyName(report.device, device, size);
+  if (fallback != nullptr) *fallback = report.fallback ? 1 : 0;
+  switch (report.status) {
+    case OutputStatus::kPlaying:
+      return kOutputPlaying;
+    case OutputStatus::kSilent:
+      return kOutputSilent;
+    case OutputStatus::kOff:
+      break;
+  }
+  return kOutputOff;
+}
+
+bool MixSoundCueDevice(std::int16_t* out, int frames) {
+  SoundSystem& system = System();
+  if (!system.open || !system.stepped || frames < 0) return false;
+  MixSoundInto(&system.cueMixer, out, frames);
   return true;
 }

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// Opens the device (low latency, named after the program). False when there
-// is no usable device: every sound operation then returns -1.
+// Opens the outputs (low latency, named after the program; see
+// sound_output.h). A missing device is no failure: sounds load and play
+// on a clock until one appears. True once open.
 bool OpenSoundDevice();
-// The open device's rate, sample format (kMixFormat) and channels;
-// false when no device is open.
+// The rate sounds are mixed at (the main device's, or kMixFrequency when
+// the run started without one), the sample format (kMixFormat) and
+// channels; false when the outputs are not open.
 bool QuerySoundDevice(int* rate, std::uint16_t* format, int* channels);
 // Stops every sound, frees every sound and closes the device.
 void CloseSoundDevice();
@@ -27,6 +29,8 @@ void SetSoundDeviceStepped(bool stepped);
 // Mixes the next frames into out (interleaved stereo), as the device's
 // callback would. False unless the device is open stepped.
 bool MixSoundDevice(std::int16_t* out, int frames);
+// The same for the cue output (previews).
+bool MixSoundCueDevice(std::int16_t* out, int frames);
 // Whether every voice playing from its file has frames decoded ahead (or
 // needs none): mixed now, no ring would run dry.
 bool SoundStreamsReady(int frames);

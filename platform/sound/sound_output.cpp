@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/sound/sound_mixer.h"
 
@@ -12,19 +17,127 @@ namespace {
 
 static_assert(kMixFormat == AUDIO_S16SYS, "the mixer's samples are SDL's native 16-bit ones");
 
-SDL_AudioDeviceID device = 0;
-// Set once the device is being closed: a callback after that plays silence
-// and leaves the mixer alone.
-std::atomic<bool> closing{false};
-// A close that did not end in time: the device is left to the process's end.
-bool leftOpen = false;
+using Clock = std::chrono::steady_clock;
+
+// What a PulseAudio stream holds queued at most, in milliseconds.
+constexpr const char* kServerLatencyMs = "8";
 // How long the close of a device may take before it is left behind. A sound
 // server that hangs (stopped, or waiting on a dead device) would otherwise
-// keep the board's exit waiting for as long as it hangs.
+// keep the board waiting for as long as it hangs.
 constexpr Uint32 kCloseWaitMilliseconds = 1000;
+// How often the keeper looks at the devices and tries the missing ones.
+constexpr auto kKeeperPeriod = std::chrono::milliseconds(500);
+// A device whose callback has not run for this long is taken as gone (a
+// sound server that stopped answering).
+constexpr auto kSilentCallbackLimit = std::chrono::milliseconds(1500);
+// How long the keeper may take to end before it is left to the process's
+// end (it is then inside a call to a sound server that hangs).
+constexpr auto kKeeperEndWait = std::chrono::milliseconds(3000);
+// The clock's step and the frames it mixes at once.
+constexpr auto kClockPeriod = std::chrono::milliseconds(10);
+constexpr int kClockChunkFrames = 512;
+
+// What a device's callback is handed: which output, and which opening of
+// it. Lives until the device is closed.
+struct DeviceLink {
+  int output = 0;
+  std::uint32_t token = 0;
+};
+
+struct Output {
+  SoundMixer* mixer = nullptr;
+  // The opening whose callback mixes; 0: the clock mixes.
+  std::atomic<std::uint32_t> owner{0};
+  std::atomic<std::uint64_t> calls{0};  // buffers the device's callback mixed
+  // The keeper's own (the starting thread's before the keeper runs, the
+  // stopping one's after it ended).
+  SDL_AudioDeviceID device = 0;
+  DeviceLink* link = nullptr;
+  std::string openedName;  // the device opened, "" the default
+  std::string openedFor;   // what was chosen when it was opened
+  bool openedFallback = false;
+  std::uint64_t callsSeen = 0;
+  Clock::time_point callsMovedAt;
+  // Under Outputs::lock.
+  std::string chosen;
+  OutputReport report;
+};
+
+struct Outputs {
+  Output out[kOutputCount];
+  int rate = kMixFrequency;
+  std::mutex lock;  // chosen, report, names
+  std::vector<std::string> names;
+  std::mutex wakeLock;
+  std::condition_variable wake;
+  bool woken = false;
+  bool quit = false;
+  std::thread keeper;
+  std::atomic<bool> keeperDone{false};
+  std::thread clock;
+  std::atomic<bool> clockQuit{false};
+  bool running = false;
+  // The keeper's own.
+  bool audioUp = false;
+  std::string driver;  // the driver the audio subsystem first started with
+  std::uint32_t lastToken = 0;
+  std::atomic<bool> leftOpen{false};
+};
+
+// Never destroyed: threads left behind may still read it at exit.
+Outputs& State() {
+  static Outputs* outputs = new Outputs;
+  return *outputs;
+}
+
+void SDLCALL MixCallback(void* data, Uint8* stream, int length) {
+  const DeviceLink* link = static_cast<const DeviceLink*>(data);
+  Output& output = State().out[link->output];
+  if (output.owner.load(std::memory_order_acquire) != link->token) {
+    std::memset(stream, 0, static_cast<std::size_t>(length));
+    return;
+  }
+  const int frames = length / static_cast<int>(kMixFrameBytes);
+  MixSoundInto(output.mixer, reinterpret_cast<std::int16_t*>(stream), frames);
+  output.calls.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SetReport(int index, OutputStatus status, const std::string& device, bool fallback) {
+  Outputs& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.out[index].report = {status, device, fallback};
+}
+
+std::string Chosen(int index) {
+  Outputs& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return state.out[index].chosen;
+}
+
+// The name of the system's default output, or "" when it has none or the
+// driver cannot tell.
+std::string DefaultDeviceName() {
+  char* name = nullptr;
+  SDL_AudioSpec spec = {};
+  if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || name == nullptr) return "";
+  std::string copy = name;
+  SDL_free(name);
+  return copy;
+}
+
+std::vector<std::string> DeviceNames() {
+  std::vector<std::string> names;
+  const int count = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < count; ++i) {
+    const char* name = SDL_GetAudioDeviceName(i, 0);
+    if (name != nullptr && name[0] != '\0') names.emplace_back(name);
+  }
+  return names;
+}
 
 struct PendingClose {
   SDL_AudioDeviceID device;
+  DeviceLink* link;
   SDL_sem* done;
 };
 
@@ -35,16 +148,270 @@ int SDLCALL CloseOnHelper(void* data) {
   return 0;
 }
 
-// What a PulseAudio stream holds queued at most, in milliseconds.
-constexpr const char* kServerLatencyMs = "8";
-
-void SDLCALL MixCallback(void* mixer, Uint8* stream, int length) {
-  if (closing.load(std::memory_order_acquire)) {
-    std::memset(stream, 0, static_cast<std::size_t>(length));
+// Closes the device, waiting for it only so long: a close that does not end
+// is left behind, with its link and semaphore.
+void CloseDevice(SDL_AudioDeviceID device, DeviceLink* link) {
+  PendingClose* pending = new PendingClose{device, link, SDL_CreateSemaphore(0)};
+  SDL_Thread* helper =
+      pending->done != nullptr ? SDL_CreateThread(CloseOnHelper, "sound close", pending) : nullptr;
+  if (helper == nullptr) {
+    SDL_CloseAudioDevice(device);
+  } else if (SDL_SemWaitTimeout(pending->done, kCloseWaitMilliseconds) != 0) {
+    SDL_DetachThread(helper);
+    State().leftOpen.store(true);
+    std::fprintf(stderr,
+                 "zarbelle: a sound device did not close within a second (a sound "
+                 "server that hangs?); going on without it\n");
     return;
+  } else {
+    SDL_WaitThread(helper, nullptr);
   }
-  const int frames = length / static_cast<int>(kMixFrameBytes);
-  MixSoundInto(static_cast<SoundMixer*>(mixer), reinterpret_cast<std::int16_t*>(stream), frames);
+  if (pending->done != nullptr) SDL_DestroySemaphore(pending->done);
+  delete pending->link;
+  delete pending;
+}
+
+// Opens the named device ("" the default) paused, with its link. The first
+// open of a run may take another rate, which then holds for every device.
+bool OpenDevice(int index, const std::string& name, bool first, SDL_AudioDeviceID* device,
+                DeviceLink** link) {
+  Outputs& state = State();
+  DeviceLink* made = new DeviceLink{index, ++state.lastToken};
+  if (made->token == 0) made->token = ++state.lastToken;
+  SDL_AudioSpec wanted = {};
+  wanted.freq = first ? kMixFrequency : state.rate;
+  wanted.format = kMixFormat;
+  wanted.channels = kMixChannels;
+  wanted.samples = kMixBufferFrames;
+  wanted.callback = MixCallback;
+  wanted.userdata = made;
+  SDL_AudioSpec obtained = {};
+  // SDL converts if the hardware wants another format or buffer size.
+  const SDL_AudioDeviceID opened =
+      SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &wanted, &obtained,
+                          first ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0);
+  if (opened == 0 || obtained.format != kMixFormat || obtained.channels != kMixChannels ||
+      obtained.freq <= 0 || (!first && obtained.freq != state.rate)) {
+    if (opened != 0) SDL_CloseAudioDevice(opened);
+    delete made;
+    return false;
+  }
+  if (first) state.rate = obtained.freq;
+  *device = opened;
+  *link = made;
+  return true;
+}
+
+// The device's callback takes over from the clock or from the device before.
+void Activate(Output* output, SDL_AudioDeviceID device, DeviceLink* link) {
+  output->device = device;
+  output->link = link;
+  output->callsSeen = output->calls.load();
+  output->callsMovedAt = Clock::now();
+  output->owner.store(link->token, std::memory_order_release);
+  SDL_PauseAudioDevice(device, 0);
+}
+
+// The output's device stops mixing (the clock takes over unless another
+// device already has) and is closed.
+void Retire(SDL_AudioDeviceID device, DeviceLink* link, Output* output) {
+  if (device == 0) return;
+  // A callback running now ends first: the lock is the one SDL holds
+  // around it.
+  SDL_LockAudioDevice(device);
+  std::uint32_t token = link->token;
+  output->owner.compare_exchange_strong(token, 0);
+  SDL_UnlockAudioDevice(device);
+  CloseDevice(device, link);
+}
+
+void RetireOutput(Output* output) {
+  Retire(output->device, output->link, output);
+  output->device = 0;
+  output->link = nullptr;
+}
+
+std::string NameInUse(const std::string& opened) {
+  return opened.empty() ? DefaultDeviceName() : opened;
+}
+
+bool Listed(const std::vector<std::string>& names, const std::string& name) {
+  return !name.empty() && std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether the device has gone: SDL says so, or its callback stopped.
+bool DeviceLost(Output* output) {
+  if (SDL_GetAudioDeviceStatus(output->device) == SDL_AUDIO_STOPPED) return true;
+  const std::uint64_t calls = output->calls.load();
+  const Clock::time_point now = Clock::now();
+  if (calls != output->callsSeen) {
+    output->callsSeen = calls;
+    output->callsMovedAt = now;
+    return false;
+  }
+  return now - output->callsMovedAt > kSilentCallbackLimit;
+}
+
+// One look at one output. True when it wanted a device and none opened.
+bool KeepOutput(int index, const std::vector<std::string>& names) {
+  Outputs& state = State();
+  Output& output = state.out[index];
+  const std::string chosen = Chosen(index);
+  const bool wanted = index == kMainOutput || !chosen.empty();
+  const bool listed = Listed(names, chosen);
+  if (output.device != 0) {
+    if (DeviceLost(&output)) {
+      RetireOutput(&output);
+    } else if (!wanted) {
+      RetireOutput(&output);
+      SetReport(index, OutputStatus::kOff, "", false);
+      return false;
+    } else if (chosen == output.openedFor && !(output.openedFallback && listed)) {
+      return false;
+    } else {
+      // Another device chosen, or the chosen one back after the default
+      // stood in for it: the new device takes over between two buffers.
+      const bool fallback = !chosen.empty() && !listed;
+      if (fallback && index == kCueOutput) {
+        // The cue's new device is not there: it is silent until it is.
+        RetireOutput(&output);
+        SetReport(index, OutputStatus::kSilent, "", false);
+        return true;
+      }
+      const std::string target = fallback ? "" : chosen;
+      SDL_AudioDeviceID device = 0;
+      DeviceLink* link = nullptr;
+      if (target == output.openedName) {
+        // Already there (the default, standing in).
+      } else if (OpenDevice(index, target, false, &device, &link)) {
+        const SDL_AudioDeviceID before = output.device;
+        DeviceLink* beforeLink = output.link;
+        Activate(&output, device, link);
+        Retire(before, beforeLink, &output);
+        output.openedName = target;
+      } else {
+        return false;  // stays where it is; tried again at the next look
+      }
+      output.openedFor = chosen;
+      output.openedFallback = fallback;
+      SetReport(index, OutputStatus::kPlaying, NameInUse(target), fallback);
+      return false;
+    }
+  }
+  if (!wanted) {
+    SetReport(index, OutputStatus::kOff, "", false);
+    return false;
+  }
+  if (!state.audioUp) {
+    SetReport(index, OutputStatus::kSilent, "", false);
+    return true;
+  }
+  SDL_AudioDeviceID device = 0;
+  DeviceLink* link = nullptr;
+  bool fallback = false;
+  bool opened = OpenDevice(index, chosen, false, &device, &link);
+  if (!opened && index == kMainOutput && !chosen.empty()) {
+    // The default stands in, unless it is the cue's device: the show never
+    // goes to the operator's headphones.
+    const std::string cue = Chosen(kCueOutput);
+    if (cue.empty() || DefaultDeviceName() != cue) {
+      opened = OpenDevice(index, "", false, &device, &link);
+      fallback = opened;
+    }
+  }
+  if (!opened) {
+    SetReport(index, OutputStatus::kSilent, "", false);
+    return true;
+  }
+  Activate(&output, device, link);
+  output.openedName = fallback ? "" : chosen;
+  output.openedFor = chosen;
+  output.openedFallback = fallback;
+  SetReport(index, OutputStatus::kPlaying, NameInUse(output.openedName), fallback);
+  return false;
+}
+
+bool StartAudio() {
+  Outputs& state = State();
+  if (state.audioUp) return true;
+  if (!state.driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, state.driver.c_str());
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  state.audioUp = true;
+  if (state.driver.empty()) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver != nullptr) state.driver = driver;
+  }
+  return true;
+}
+
+void KeepOutputs() {
+  Outputs& state = State();
+  if (!state.audioUp) StartAudio();
+  std::vector<std::string> names;
+  if (state.audioUp) names = DeviceNames();
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.names = names;
+  }
+  bool missing = false;
+  for (int i = 0; i < kOutputCount; ++i) missing = KeepOutput(i, names) || missing;
+  // Nothing open and a device wanted: the driver may have lost its sound
+  // server (a restart of it); it starts again for the next look.
+  const bool anyOpen = state.out[kMainOutput].device != 0 || state.out[kCueOutput].device != 0;
+  if (missing && !anyOpen && state.audioUp && !state.leftOpen.load()) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    state.audioUp = false;
+  }
+}
+
+void RunKeeper() {
+  Outputs& state = State();
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> hold(state.wakeLock);
+      state.wake.wait_for(hold, kKeeperPeriod, [&] { return state.woken || state.quit; });
+      if (state.quit) break;
+      state.woken = false;
+    }
+    KeepOutputs();
+  }
+  state.keeperDone.store(true);
+}
+
+// Mixes, into nothing, the frames each output without a device would have
+// played since it lost its device.
+void RunClock() {
+  Outputs& state = State();
+  struct Run {
+    bool on = false;
+    Clock::time_point start;
+    std::uint64_t done = 0;
+  } runs[kOutputCount];
+  std::vector<std::int16_t> scratch(static_cast<std::size_t>(kClockChunkFrames) * kMixChannels);
+  while (!state.clockQuit.load()) {
+    std::this_thread::sleep_for(kClockPeriod);
+    const Clock::time_point now = Clock::now();
+    for (int i = 0; i < kOutputCount; ++i) {
+      Run& run = runs[i];
+      if (state.out[i].owner.load(std::memory_order_acquire) != 0) {
+        run.on = false;
+        continue;
+      }
+      if (!run.on) {
+        run = {true, now, 0};
+        continue;
+      }
+      const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - run.start);
+      const auto due = static_cast<std::uint64_t>(elapsed.count()) *
+                       static_cast<std::uint64_t>(state.rate) / 1000000u;
+      while (run.done < due) {
+        const int frames =
+            static_cast<int>(std::min<std::uint64_t>(kClockChunkFrames, due - run.done));
+        MixSoundInto(state.out[i].mixer, scratch.data(), frames);
+        run.done += static_cast<std::uint64_t>(frames);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -54,8 +421,12 @@ void RaiseDecodeThreadPriority() {
   SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
 }
 
-bool OpenSoundOutput(SoundMixer* mixer, int* rate, std::uint16_t* format, int* channels) {
-  if (device != 0) return false;
+void StartSoundOutputs(SoundMixer* mainMixer, SoundMixer* cueMixer, int* rate) {
+  Outputs& state = State();
+  if (state.running) {
+    *rate = state.rate;
+    return;
+  }
   // The name desktop sound settings list the stream under; some drivers
   // read it when the audio subsystem starts.
   SDL_SetHint(SDL_HINT_APP_NAME, "Zarbelle");
@@ -68,64 +439,129 @@ bool OpenSoundOutput(SoundMixer* mixer, int* rate, std::uint16_t* format, int* c
   // latency against the gaps). A latency the user's environment sets is
   // kept.
   SDL_setenv("PULSE_LATENCY_MSEC", kServerLatencyMs, 0);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  // SDL converts if the hardware wants another format or buffer size.
-  SDL_AudioSpec wanted = {};
-  wanted.freq = kMixFrequency;
-  wanted.format = kMixFormat;
-  wanted.channels = kMixChannels;
-  wanted.samples = kMixBufferFrames;
-  wanted.callback = MixCallback;
-  wanted.userdata = mixer;
-  SDL_AudioSpec obtained = {};
-  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0 || obtained.format != kMixFormat || obtained.channels != kMixChannels ||
-      obtained.freq <= 0) {
-    if (device != 0) SDL_CloseAudioDevice(device);
-    device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
+  state.out[kMainOutput].mixer = mainMixer;
+  state.out[kCueOutput].mixer = cueMixer;
+  state.rate = kMixFrequency;
+  state.quit = false;
+  state.woken = false;
+  state.keeperDone.store(false);
+  state.clockQuit.store(false);
+  for (Output& output : state.out) {
+    output.owner.store(0);
+    output.openedName.clear();
+    output.openedFor.clear();
+    output.openedFallback = false;
   }
-  *rate = obtained.freq;
-  *format = obtained.format;
-  *channels = obtained.channels;
-  SDL_PauseAudioDevice(device, 0);
-  return true;
+  // The main device opens here, so that sounds decode at its rate; the
+  // cue and any later device are the keeper's.
+  Output& main = state.out[kMainOutput];
+  const std::string chosen = Chosen(kMainOutput);
+  SDL_AudioDeviceID device = 0;
+  DeviceLink* link = nullptr;
+  bool fallback = false;
+  bool opened = StartAudio() && OpenDevice(kMainOutput, chosen, true, &device, &link);
+  if (!opened && state.audioUp && !chosen.empty()) {
+    opened = OpenDevice(kMainOutput, "", true, &device, &link);
+    fallback = opened;
+  }
+  if (opened) {
+    Activate(&main, device, link);
+    main.openedName = fallback ? "" : chosen;
+    main.openedFor = chosen;
+    main.openedFallback = fallback;
+    SetReport(kMainOutput, OutputStatus::kPlaying, NameInUse(fallback ? "" : chosen), fallback);
+  } else {
+    SetReport(kMainOutput, OutputStatus::kSilent, "", false);
+  }
+  SetReport(kCueOutput, Chosen(kCueOutput).empty() ? OutputStatus::kOff : OutputStatus::kSilent, "",
+            false);
+  if (state.audioUp) {
+    std::vector<std::string> names = DeviceNames();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.names = names;
+  }
+  *rate = state.rate;
+  state.clock = std::thread(RunClock);
+  state.keeper = std::thread(RunKeeper);
+  state.running = true;
+  // The cue opens on the keeper's first look, at once.
+  NoteSoundOutputRemoved();
 }
 
-void CloseSoundOutput() {
-  if (device == 0) return;
-  // A callback running now ends before the flag is set; every later one
-  // leaves the mixer alone. Only the callback itself holds this lock.
-  SDL_LockAudioDevice(device);
-  closing.store(true, std::memory_order_release);
-  SDL_UnlockAudioDevice(device);
-  // The close waits for the device's thread, which waits on the sound
-  // server: on a helper thread, waited for only so long.
-  static PendingClose pending;
-  pending = {device, SDL_CreateSemaphore(0)};
-  SDL_Thread* helper =
-      pending.done != nullptr ? SDL_CreateThread(CloseOnHelper, "sound close", &pending) : nullptr;
-  device = 0;
-  if (helper == nullptr) {
-    CloseOnHelper(&pending);
-  } else if (SDL_SemWaitTimeout(pending.done, kCloseWaitMilliseconds) != 0) {
-    // Left behind: its semaphore stays for the helper, the audio subsystem
-    // stays up (quitting it would wait for the same thread again).
-    SDL_DetachThread(helper);
-    leftOpen = true;
-    std::fprintf(stderr,
-                 "zarbelle: the sound device did not close within a second (a sound "
-                 "server that hangs?); ending without it\n");
-    return;
-  } else {
-    SDL_WaitThread(helper, nullptr);
+void StopSoundOutputs() {
+  Outputs& state = State();
+  if (!state.running) return;
+  state.running = false;
+  {
+    std::lock_guard<std::mutex> hold(state.wakeLock);
+    state.quit = true;
   }
-  if (pending.done != nullptr) SDL_DestroySemaphore(pending.done);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  closing.store(false, std::memory_order_release);
+  state.wake.notify_all();
+  const Clock::time_point asked = Clock::now();
+  while (!state.keeperDone.load() && Clock::now() - asked < kKeeperEndWait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const bool keeperEnded = state.keeperDone.load();
+  if (keeperEnded) {
+    state.keeper.join();
+  } else {
+    // Inside a call to a sound server that hangs: left to the process's
+    // end, with its devices.
+    state.keeper.detach();
+    state.leftOpen.store(true);
+  }
+  for (Output& output : state.out) {
+    if (keeperEnded) {
+      RetireOutput(&output);
+    }
+    output.owner.store(0);
+  }
+  state.clockQuit.store(true);
+  state.clock.join();
+  if (state.audioUp && !state.leftOpen.load()) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    state.audioUp = false;
+  }
+  for (int i = 0; i < kOutputCount; ++i) SetReport(i, OutputStatus::kOff, "", false);
+}
+
+void ChooseSoundOutput(int output, const std::string& device) {
+  if (output < 0 || output >= kOutputCount) return;
+  Outputs& state = State();
+  {
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.out[output].chosen = device;
+  }
+  if (state.running) NoteSoundOutputRemoved();
+}
+
+std::string ChosenSoundOutput(int output) {
+  if (output < 0 || output >= kOutputCount) return "";
+  return Chosen(output);
+}
+
+OutputReport ReportSoundOutput(int output) {
+  if (output < 0 || output >= kOutputCount) return {};
+  Outputs& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return state.out[output].report;
+}
+
+std::vector<std::string> ListSoundOutputs() {
+  Outputs& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return state.names;
+}
+
+void NoteSoundOutputRemoved() {
+  Outputs& state = State();
+  {
+    std::lock_guard<std::mutex> hold(state.wakeLock);
+    state.woken = true;
+  }
+  state.wake.notify_all();
 }
 
 bool SoundOutputLeftOpen() {
-  return leftOpen;
+  return State().leftOpen.load();
 }

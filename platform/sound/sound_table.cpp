@@ -15,9 +15,10 @@ int MakeHandle(std::size_t slot, std::uint32_t generation) {
   return static_cast<int>((generation << kSlotBits) | slot);
 }
 
-void ReleaseSlot(SoundTable* table, SoundEntry* slot, SoundMixer* mixer, Streamer* streamer) {
-  // Stopping the voices first means the callback is done with the samples.
-  for (int voice : slot->voices) ReleaseVoice(mixer, voice);
+void ReleaseSlot(SoundTable* table, SoundEntry* slot, SoundMixers mixers, Streamer* streamer) {
+  // Stopping the voices first means the callbacks are done with the samples.
+  for (int voice : slot->voices) ReleaseVoice(mixers.main, voice);
+  if (slot->cueVoice >= 0) ReleaseVoice(mixers.cue, slot->cueVoice);
   table->heldBytes -= LoadedSoundBytes(slot->sound);
   if (slot->sound.stream != nullptr) {
     RemoveStream(streamer, slot->sound.stream);
@@ -31,14 +32,15 @@ void ReleaseSlot(SoundTable* table, SoundEntry* slot, SoundMixer* mixer, Streame
 
 }  // namespace
 
-int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSound* sound,
+int AddSound(SoundTable* table, SoundMixers mixers, Streamer* streamer, LoadedSound* sound,
              int voiceCount) {
+  SoundMixer* mixer = mixers.main;
   int count = std::clamp(voiceCount, 1, kMaxVoicesPerSound);
   auto freeSlot = std::find_if(table->slots.begin(), table->slots.end(),
                                [](const SoundEntry& slot) { return !slot.used; });
   std::size_t index = static_cast<std::size_t>(freeSlot - table->slots.begin());
   const bool full = freeSlot == table->slots.end() && table->slots.size() >= kMaxSlots;
-  if (full || (sound->stream != nullptr && !AddStreamVoices(sound->stream, count))) {
+  if (full || (sound->stream != nullptr && !AddStreamVoices(sound->stream, count + 1))) {
     FreeLoadedSound(sound);
     return -1;
   }
@@ -52,6 +54,12 @@ int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSou
     }
     voices.push_back(voice);
   }
+  const int cueVoice = AcquireVoice(mixers.cue);
+  if (cueVoice < 0) {
+    for (int taken : voices) ReleaseVoice(mixer, taken);
+    FreeLoadedSound(sound);
+    return -1;
+  }
   if (freeSlot == table->slots.end()) table->slots.emplace_back();
   SoundEntry& slot = table->slots[index];
   slot.used = true;
@@ -59,6 +67,7 @@ int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSou
   *sound = LoadedSound{};
   table->heldBytes += LoadedSoundBytes(slot.sound);
   slot.voices = std::move(voices);
+  slot.cueVoice = cueVoice;
   if (slot.sound.stream != nullptr) AddStream(streamer, slot.sound.stream);
   return MakeHandle(index, slot.generation);
 }
@@ -73,13 +82,13 @@ SoundEntry* FindSound(SoundTable* table, int handle) {
   return &slot;
 }
 
-void RemoveSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, int handle) {
+void RemoveSound(SoundTable* table, SoundMixers mixers, Streamer* streamer, int handle) {
   SoundEntry* slot = FindSound(table, handle);
-  if (slot != nullptr) ReleaseSlot(table, slot, mixer, streamer);
+  if (slot != nullptr) ReleaseSlot(table, slot, mixers, streamer);
 }
 
-void RemoveAllSounds(SoundTable* table, SoundMixer* mixer, Streamer* streamer) {
+void RemoveAllSounds(SoundTable* table, SoundMixers mixers, Streamer* streamer) {
   for (SoundEntry& slot : table->slots) {
-    if (slot.used) ReleaseSlot(table, &slot, mixer, streamer);
+    if (slot.used) ReleaseSlot(table, &slot, mixers, streamer);
   }
 }

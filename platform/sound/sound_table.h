@@ -16,6 +16,9 @@ constexpr int kMaxVoicesPerSound = 16;
 struct SoundEntry {
   LoadedSound sound;
   std::vector<int> voices;  // the mixer's voices this sound plays on, in turn
+  // The cue mixer's voice its preview plays on; a streamed sound has one
+  // stream voice more than voices for it, the last.
+  int cueVoice = -1;
   std::size_t nextVoice = 0;
   float gain = 1.0f;
   std::uint32_t generation = 0;
@@ -27,13 +30,20 @@ struct SoundTable {
   std::size_t heldBytes = 0;  // decoded sample bytes of every sound
 };
 
+// The two mixers: the main output's and the cue's (previews).
+struct SoundMixers {
+  SoundMixer* main;
+  SoundMixer* cue;
+};
+
 // Takes over the loaded sound and gives it voiceCount voices (1 to
-// kMaxVoicesPerSound); a streamed sound goes on the streamer's list. -1,
-// with the sound freed, when no handle or memory is left.
-int AddSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, LoadedSound* sound,
+// kMaxVoicesPerSound) and one cue voice; a streamed sound goes on the
+// streamer's list. -1, with the sound freed, when no handle or memory is
+// left.
+int AddSound(SoundTable* table, SoundMixers mixers, Streamer* streamer, LoadedSound* sound,
              int voiceCount);
 // The slot of a live handle, or null.
 SoundEntry* FindSound(SoundTable* table, int handle);
 // Stops the sound's voices, frees them and its samples, and ends the handle.
-void RemoveSound(SoundTable* table, SoundMixer* mixer, Streamer* streamer, int handle);
-void RemoveAllSounds(SoundTable* table, SoundMixer* mixer, Streamer* streamer);
+void RemoveSound(SoundTable* table, SoundMixers mixers, Streamer* streamer, int handle);
+void RemoveAllSounds(SoundTable* table, SoundMixers mixers, Streamer* streamer);

@@ -299,6 +299,7 @@ int DeleteSound(int handle) {
   if (sound == nullptr) return -1;
   sound->alive = false;
   sound->playing = false;
+  sound->previewing = false;
   return 0;
 }
 
@@ -307,6 +308,68 @@ int DeleteAllSounds() {
   for (FakeSound& sound : fake.sounds) {
     sound.alive = false;
     sound.playing = false;
+    sound.previewing = false;
+  }
+  return 0;
+}
+
+int CountSoundOutputs() {
+  return static_cast<int>(fake.outputDevices.size());
+}
+
+int GetSoundOutputName(int index, char* name, int size) {
+  if (index < 0 || index >= CountSoundOutputs() || name == nullptr || size <= 0) return -1;
+  std::snprintf(name, static_cast<std::size_t>(size), "%s",
+                fake.outputDevices[static_cast<std::size_t>(index)].c_str());
+  return 0;
+}
+
+int SetSoundOutput(int output, const char* name) {
+  if ((output != kSoundOutputMain && output != kSoundOutputCue) || name == nullptr) return -1;
+  ++fake.outputSets;
+  fake.outputChosen[output] = name;
+  if (output == kSoundOutputCue)
+    fake.outputState[output] = name[0] != '\0' ? kOutputPlaying : kOutputOff;
+  return 0;
+}
+
+int GetSoundOutputState(int output, char* device, int size, int* fallback) {
+  if (output != kSoundOutputMain && output != kSoundOutputCue) return -1;
+  if (device != nullptr && size > 0) {
+    std::snprintf(device, static_cast<std::size_t>(size), "%s", fake.outputInUse[output].c_str());
+  }
+  if (fallback != nullptr) *fallback = output == kSoundOutputMain ? fake.outputFallback : 0;
+  return fake.outputState[output];
+}
+
+int StartSoundPreview(int handle) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr) return -1;
+  sound->previewing = true;
+  ++sound->previewStarts;
+  return 0;
+}
+
+int StopSoundPreview(int handle) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr) return -1;
+  if (sound->previewing) ++sound->previewStops;
+  sound->previewing = false;
+  return 0;
+}
+
+int GetSoundPreviewState(int handle) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr) return -1;
+  return sound->previewing ? 1 : 0;
+}
+
+int StopAllSoundPreviews() {
+  for (FakeSound& sound : fake.sounds) {
+    if (sound.alive && sound.previewing) {
+      ++sound.previewStops;
+      sound.previewing = false;
+    }
   }
   return 0;
 }

@@ -23,6 +23,9 @@ struct FakeSound {
   int fades = 0;             // FadeOutSound calls while it played
   int fadeMilliseconds = 0;  // of the last one
   int volumeCalls = 0;
+  bool previewing = false;  // its preview plays on the cue output
+  int previewStarts = 0;
+  int previewStops = 0;
 };
 
 struct FakeImage {
@@ -106,6 +109,14 @@ struct FakePlatform {
   void (*pendingJob)(void*) = nullptr;
   void* pendingData = nullptr;
   int (*displayLostHandler)() = nullptr;
+  // The outputs: the system's devices, what each output was set to, and
+  // what GetSoundOutputState reports (the cue is off until set).
+  std::vector<std::string> outputDevices;
+  std::string outputChosen[2];
+  int outputState[2] = {kOutputPlaying, kOutputOff};
+  int outputFallback = 0;
+  std::string outputInUse[2];
+  int outputSets = 0;  // SetSoundOutput calls
 };
 
 extern FakePlatform fake;

@@ -735,8 +735,12 @@ TEST(SoundPrefetchBeforeKitTest, TakesTheOneCopyLockAndOpensTheDevice) {
 
   const AudioEnvironment saved = SaveAudioEnvironment();
   setenv("SDL_AUDIODRIVER", "zarbelle_no_such_driver", 1);
-  EXPECT_EQ(PrefetchSounds(list, 1), -1) << "no sound device";
-  EXPECT_TRUE(lock_is_free()) << "the lock goes back when the device does not open";
+  EXPECT_EQ(PrefetchSounds(list, 1), 0) << "no sound device: the sounds decode all the same";
+  EXPECT_FALSE(lock_is_free()) << "held for the kit that follows";
+  EXPECT_GE(LoadSound(bell.c_str(), kBuffers), 0);
+  CloseSoundDevice();
+  ReleaseInstanceLock();
+  EXPECT_TRUE(lock_is_free());
 
   const std::string capture = BeginCapture();
   EXPECT_EQ(PrefetchSounds(list, 1), 0);

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -391,27 +393,46 @@ TEST_F(SoundSdlDeviceTest, DeviceIsSixteenBitStereoNamedAfterTheProgram) {
   EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME), "Zarbelle");
 }
 
-TEST(SoundWithoutDeviceTest, EveryOperationFails) {
+// No device at all: the sounds load as usual, play on the outputs' clock,
+// unheard, and end when they would have; the output says it is silent.
+TEST(SoundWithoutDeviceTest, SoundsLoadAndEndInTime) {
   SDL_Init(0);
   AudioEnvironment saved = SaveAudioEnvironment();
+  // Kept for the whole test: the outputs keep looking for a device.
   SetEnvironment("SDL_AUDIODRIVER", "zarbelle_no_such_driver");
-  EXPECT_FALSE(OpenSoundDevice());
-  RestoreAudioEnvironment(saved);
+  ASSERT_TRUE(OpenSoundDevice());
   int rate = 0;
   std::uint16_t format = 0;
   int channels = 0;
-  EXPECT_FALSE(QuerySoundDevice(&rate, &format, &channels));
+  ASSERT_TRUE(QuerySoundDevice(&rate, &format, &channels));
+  EXPECT_EQ(rate, 48000);
+  EXPECT_EQ(GetSoundOutputState(kSoundOutputMain, nullptr, 0, nullptr), kOutputSilent);
+  EXPECT_EQ(GetSoundOutputState(kSoundOutputCue, nullptr, 0, nullptr), kOutputOff);
 
-  EXPECT_EQ(LoadSound(FixturePath("tone_pcm16.wav").c_str(), kBuffers), -1);
-  for (int handle : {-1, 0, 1}) {
-    EXPECT_EQ(StartSound(handle, kPlayOnce, 1), -1);
-    EXPECT_EQ(GetSoundState(handle), -1);
-    EXPECT_EQ(StopSound(handle), -1);
-    EXPECT_EQ(SetSoundVolume(255, handle), -1);
-    EXPECT_EQ(DeleteSound(handle), -1);
+  const int sound = LoadSound(FixturePath("sine_1k.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0) << "a sound loads without a device";
+  for (int handle : {-1, sound + 1}) EXPECT_EQ(StartSound(handle, kPlayOnce, 1), -1);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+  EXPECT_EQ(GetSoundState(sound), 1);
+  // Its length on the clock at the least; ended well before a generous bound.
+  while (GetSoundState(sound) == 1 &&
+         std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(DeleteAllSounds(), -1);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(GetSoundState(sound), 0) << "it ends by itself";
+  EXPECT_GE(took, std::chrono::milliseconds(480)) << "not before its half second has passed";
+  // A preview is counted on the cue's clock the same way.
+  EXPECT_EQ(StartSoundPreview(sound), 0);
+  EXPECT_EQ(GetSoundPreviewState(sound), 1);
+  EXPECT_EQ(GetSoundState(sound), 0) << "a preview is not on the main output";
+  EXPECT_EQ(StopAllSoundPreviews(), 0);
+  EXPECT_EQ(GetSoundPreviewState(sound), 0);
+  EXPECT_EQ(DeleteSound(sound), 0);
+  EXPECT_EQ(GetSoundState(sound), -1);
   CloseSoundDevice();
+  RestoreAudioEnvironment(saved);
 }
 
 }  // namespace

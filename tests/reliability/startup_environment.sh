@@ -62,9 +62,12 @@ start_display "$work"
 b="$work/no_device"
 board "$b"
 start_in "$b" SDL_AUDIODRIVER=zarbelle_no_such_driver
-check "no device: slot 1 empty" pixel_is 150 150 "$MAGENTA"
-check "no device: slot 2 empty" pixel_is 350 150 "$MAGENTA"
-# Clicks on empty slots, the page buttons and stop-all do nothing harmful.
+# The sounds load as with a device, and a band across the top says there is
+# no output.
+check "no device: slot 1 loaded (green)" pixel_is 150 150 "#00FF00"
+check "no device: slot 2 loaded (green)" pixel_is 350 150 "#00FF00"
+check "no device: the no-output band" pixel_is 640 4 "#DC0000"
+# Clicks on the slots, the page buttons and stop-all do nothing harmful.
 for xy in "150 150" "350 150" "1100 138" "1100 238" "1100 657"; do
   # shellcheck disable=SC2086
   click_at $xy

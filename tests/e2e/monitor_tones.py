@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""What a sink's monitor heard, for the outputs check (outputs_pulse.sh).
+
+  monitor_tones.py record RAW STAMPS
+      copies what parec writes to stdin (16-bit stereo) into RAW and notes,
+      after each read, the wall clock (ns) and the frames read so far
+      ("ns frames" a line) into STAMPS.
+  monitor_tones.py frames STAMPS
+      the frames recorded so far.
+  monitor_tones.py levels RAW FROM TO FREQ...
+      for frames [FROM, TO) of RAW: the amplitude of each frequency (a full
+      scale sine is 1.0), "FREQ LEVEL" a line.
+  monitor_tones.py loudest RAW FROM TO FREQ...
+      the frequency of those that is loudest over the window and its level.
+  monitor_tones.py time STAMPS FRAME
+      the wall clock (s) when FRAME was recorded.
+"""
+import math
+import struct
+import sys
+import time
+
+FRAME_BYTES = 4
+RATE = 48000
+
+
+def record(raw_path, stamps_path):
+    raw = open(raw_path, "wb")
+    stamps = open(stamps_path, "w", buffering=1)
+    source = sys.stdin.buffer
+    total = 0
+    pending = b""
+    while True:
+        chunk = source.read1(65536)
+        now = time.time_ns()
+        if not chunk:
+            break
+        raw.write(chunk)
+        raw.flush()
+        pending += chunk
+        whole = len(pending) // FRAME_BYTES * FRAME_BYTES
+        total += whole // FRAME_BYTES
+        pending = pending[whole:]
+        stamps.write(f"{now} {total}\n")
+    raw.close()
+    stamps.close()
+
+
+def frames(stamps_path):
+    last = 0
+    try:
+        with open(stamps_path) as stamps:
+            for line in stamps:
+                parts = line.split()
+                if len(parts) == 2:
+                    last = int(parts[1])
+    except FileNotFoundError:
+        pass
+    return last
+
+
+def mono(raw_path, first, end):
+    with open(raw_path, "rb") as raw:
+        raw.seek(first * FRAME_BYTES)
+        data = raw.read(max(0, end - first) * FRAME_BYTES)
+    count = len(data) // 2
+    values = struct.unpack(f"<{count}h", data[: count * 2])
+    return [(values[i] + values[i + 1]) / 65536.0 for i in range(0, count - 1, 2)]
+
+
+def level(samples, freq):
+    # Goertzel: the amplitude of one frequency over the window.
+    if not samples:
+        return 0.0
+    coefficient = 2.0 * math.cos(2.0 * math.pi * freq / RATE)
+    s1 = s2 = 0.0
+    for x in samples:
+        s0 = x + coefficient * s1 - s2
+        s2 = s1
+        s1 = s0
+    power = s1 * s1 + s2 * s2 - coefficient * s1 * s2
+    return 2.0 * math.sqrt(max(power, 0.0)) / len(samples)
+
+
+def wall_time(stamps_path, frame):
+    with open(stamps_path) as stamps:
+        for line in stamps:
+            ns, count = line.split()
+            if int(count) >= frame:
+                return int(ns) / 1e9
+    return float("nan")
+
+
+def main():
+    mode = sys.argv[1]
+    if mode == "record":
+        record(sys.argv[2], sys.argv[3])
+    elif mode == "frames":
+        print(frames(sys.argv[2]))
+    elif mode in ("levels", "loudest"):
+        samples = mono(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+        found = [(float(f), level(samples, float(f))) for f in sys.argv[5:]]
+        if mode == "levels":
+            for freq, amount in found:
+                print(f"{freq:g} {amount:.5f}")
+        else:
+            freq, amount = max(found, key=lambda item: item[1])
+            print(f"{freq:g} {amount:.5f}")
+    elif mode == "time":
+        print(f"{wall_time(sys.argv[2], int(sys.argv[3])):.3f}")
+    else:
+        sys.exit(f"unknown mode {mode}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,327 @@
+#!/usr/bin/env bash
+# The board's outputs through a real sound server: a PulseAudio daemon of
+# this check's own (its socket in the check's folder) with two null sinks,
+# "main" and "cue", each sink's monitor recorded with parec. The board plays
+# on main and previews on cue; the main sink is pulled away (its module
+# unloaded) and the whole daemon killed, then each comes back. Checked:
+# what each sink heard (the show again after the return, at the place it
+# would have reached; previews on cue only; nothing of the show on cue),
+# that the board kept drawing and said it had no output, and that a sound
+# started meanwhile ended in time.
+#   outputs_pulse.sh ZARBELLE [SHOTS_FOLDER]
+set -uo pipefail
+zarbelle=$1
+keep_shots=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+tones="python3 $here/monitor_tones.py"
+work=$(mktemp -d /tmp/zarbelle-outputs-XXXXXX)
+mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
+pulse_pid="" board_pid="" recorder_pids=()
+
+stop_recorders() {
+  local pid
+  for pid in "${recorder_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${recorder_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  recorder_pids=()
+}
+stop_pulse() {
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null
+  pulse_pid=""
+}
+cleanup() {
+  [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null
+  stop_recorders
+  stop_pulse
+  stop_window_manager
+  stop_display
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
+
+# ---- the sound server ------------------------------------------------------
+pulse_dir=$work/pulse
+mkdir -p "$pulse_dir/runtime" "$pulse_dir/home" && chmod 700 "$pulse_dir/runtime"
+export PULSE_SERVER=unix:$pulse_dir/native
+sink_line() {  # sink_line NAME : the module line of a null sink called NAME
+  echo "module-null-sink sink_name=$1 rate=48000 channels=2 sink_properties=device.description=$1"
+}
+{
+  echo "load-module module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1"
+  echo "load-module $(sink_line main)"
+  echo "load-module $(sink_line cue)"
+  echo "set-default-sink main"
+} >"$pulse_dir/server.pa"
+
+start_pulse() {
+  HOME=$pulse_dir/home XDG_RUNTIME_DIR=$pulse_dir/runtime pulseaudio -n -F "$pulse_dir/server.pa" \
+    --daemonize=no --use-pid-file=no --exit-idle-time=-1 --log-target=stderr \
+    2>>"$pulse_dir/log" &
+  pulse_pid=$!
+  for _ in $(seq 1500); do
+    pactl info >/dev/null 2>&1 && return 0
+    sleep 0.02
+  done
+  fail "the sound server did not start"
+  return 1
+}
+
+# record SINK : parec on the sink's monitor into $work/SINK.N.raw (a new N
+# each time: a recording ends when its sink goes); sets SINK_take.
+declare -A take=([main]=0 [cue]=0)
+record() {
+  take[$1]=$((${take[$1]} + 1))
+  local base=$work/$1.${take[$1]}
+  parec --device="$1.monitor" --format=s16le --rate=48000 --channels=2 --latency-msec=20 --raw |
+    $tones record "$base.raw" "$base.stamps" &
+  recorder_pids+=($!)
+  for _ in $(seq 1500); do
+    [ "$($tones frames "$base.stamps")" -gt 4800 ] && return 0
+    sleep 0.02
+  done
+  fail "no recording of $1"
+}
+raw_of() { echo "$work/$1.${take[$1]}.raw"; }
+stamps_of() { echo "$work/$1.${take[$1]}.stamps"; }
+frames_of() { $tones frames "$(stamps_of "$1")"; }
+
+# The sounds: the show's sound steps its pitch every two seconds, so that
+# the pitch heard tells how far it has played.
+SHOW_STEPS=45 STEP_SECONDS=2
+show_freq() { echo $((400 + 30 * $1)); }
+show_freqs=$(for k in $(seq 0 $((SHOW_STEPS - 1))); do show_freq "$k"; done)
+PREVIEW_FREQ=2000 SHORT_FREQ=2600
+sounds=$work/sounds
+mkdir -p "$sounds" "$work/steps"
+for k in $(seq 0 $((SHOW_STEPS - 1))); do
+  sox -R -D -n -r 48000 -c 2 -b 16 "$work/steps/$(printf %02d "$k").wav" \
+    synth "$STEP_SECONDS" sine "$(show_freq "$k")" gain -3
+done
+sox "$work"/steps/*.wav "$sounds/show.wav"
+sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/preview.wav" synth 20 sine "$PREVIEW_FREQ" gain -3
+sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/short.wav" synth 3 sine "$SHORT_FREQ" gain -3
+
+# level SINK FROM TO FREQ : the frequency's amplitude on the sink's take.
+level() { $tones levels "$(raw_of "$1")" "$2" "$3" "$4" | awk '{ print $2 }'; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# wait_heard SINK FREQ : until the last 0.3 s of the sink's monitor holds
+# the tone (a minute at most).
+HEARD=0.01 QUIET=0.002
+wait_heard() {
+  local end amount
+  for _ in $(seq 600); do
+    end=$(frames_of "$1")
+    amount=$(level "$1" $((end - 14400)) "$end" "$2")
+    above "$amount" "$HEARD" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_quiet() {
+  local end amount
+  for _ in $(seq 600); do
+    end=$(frames_of "$1")
+    amount=$(level "$1" $((end - 14400)) "$end" "$2")
+    above "$amount" "$QUIET" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# wait_show SINK : until the sink's last 0.4 s holds one of the show's tones.
+wait_show() {
+  local end loudest
+  for _ in $(seq 600); do
+    end=$(frames_of "$1")
+    # shellcheck disable=SC2086
+    loudest=$($tones loudest "$(raw_of "$1")" $((end - 19200)) "$end" $show_freqs)
+    above "${loudest#* }" "$HEARD" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_show_quiet() {
+  local end loudest
+  for _ in $(seq 600); do
+    end=$(frames_of "$1")
+    # shellcheck disable=SC2086
+    loudest=$($tones loudest "$(raw_of "$1")" $((end - 19200)) "$end" $show_freqs)
+    above "${loudest#* }" "$QUIET" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The step of the show heard in the sink's last 0.4 s against the one due
+# by the clock since it started: "heard due".
+show_place() {
+  local end loudest freq now
+  end=$(frames_of main)
+  # shellcheck disable=SC2086
+  loudest=$($tones loudest "$(raw_of main)" $((end - 19200)) "$end" $show_freqs)
+  freq=${loudest% *}
+  now=$($tones time "$(stamps_of main)" "$end")
+  awk -v f="$freq" -v now="$now" -v start="$show_started" -v step="$STEP_SECONDS" \
+    'BEGIN { printf "%d %d", (f - 400) / 30, (now - 0.2 - start) / step }'
+}
+near_step() {  # near_step "HEARD DUE" : within one step
+  local heard=${1% *} due=${1#* }
+  [ $((heard - due)) -le 1 ] && [ $((due - heard)) -le 1 ]
+}
+# The show's tones on the cue sink over all of its take: none.
+show_on_cue() {
+  local end=$(frames_of cue) from=0 worst=0 amount
+  # shellcheck disable=SC2086
+  while [ $((from + 24000)) -le "$end" ]; do
+    amount=$($tones loudest "$(raw_of cue)" "$from" $((from + 24000)) $show_freqs)
+    amount=${amount#* }
+    above "$amount" "$worst" && worst=$amount
+    from=$((from + 24000))
+  done
+  echo "$worst"
+}
+now_s() { awk -v now="$EPOCHREALTIME" 'BEGIN { printf "%.3f", now }'; }
+
+slot_x() { echo $(((($1 - 1) % 5) * 200 + 115)); }
+slot_y() { echo $(((($1 - 1) / 5) * 173 + 101)); }
+click_slot() { click_at "$(slot_x "$1")" "$(slot_y "$1")" "${2:-1}"; }
+ctrl_click_slot() {
+  xdotool windowfocus --sync "$board_window" 2>/dev/null || true
+  xdotool mousemove "$(slot_x "$1")" "$(slot_y "$1")"
+  xdotool keydown ctrl
+  sleep 0.1
+  xdotool click 1
+  sleep 0.1
+  xdotool keyup ctrl
+}
+GREEN='#00FF00' RED='#FF0000' BLUE='#0000FF' PREVIEW='#FFAA00' NO_OUTPUT='#DC0000'
+# The band across the top while there is no output; a slot's preview band.
+no_output_shown() { shot band && pixel_is 640 4 "$NO_OUTPUT"; }
+output_shown() { shot band && ! pixel_is 640 4 "$NO_OUTPUT"; }
+preview_shown() { shot preview && pixel_is "$(slot_x "$1")" $(($(slot_y "$1") + 66)) "$PREVIEW"; }
+preview_gone() { shot preview && ! pixel_is "$(slot_x "$1")" $(($(slot_y "$1") + 66)) "$PREVIEW"; }
+within() {  # within SECONDS COMMAND... : until the command holds
+  local bound=$1
+  shift
+  local until=$(($(now_ms) + bound * 1000))
+  while [ "$(now_ms)" -lt "$until" ]; do
+    "$@" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The frame loop runs: the hover halo follows the mouse from slot 9 to 10.
+keeps_drawing() {
+  xdotool mousemove "$(slot_x 9)" "$(slot_y 9)"
+  within 30 eval 'shot hover && pixel_is 625 275 "$BLUE"' || return 1
+  xdotool mousemove "$(slot_x 10)" "$(slot_y 10)"
+  within 30 eval 'shot hover && pixel_is 825 275 "$BLUE" && ! pixel_is 625 275 "$BLUE"'
+}
+keep_shot() { [ -n "$keep_shots" ] && cp "$work/$1.png" "$keep_shots/$2.png"; return 0; }
+
+start_pulse || exit 1
+record main
+record cue
+start_display "$work"
+start_window_manager "$work" || {
+  echo "FAIL: the window manager did not start" >&2
+  exit 1
+}
+board_placed=1
+
+board=$work/board
+make_board "$board" "show.wav" "preview.wav" "short.wav"
+printf 'output.main = main\noutput.cue = cue\n' >"$board/zarbelle.txt"
+(cd "$board" && SDL_AUDIODRIVER=pulseaudio GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" exec "$zarbelle" 2>"$work/board.log") &
+board_pid=$!
+await_board 200 || exit 1
+# The slots' places, from the window's own place on the screen.
+slot_x() { echo $((board_x + ((($1 - 1) % 5) * 200 + 115))); }
+slot_y() { echo $((board_y + ((($1 - 1) / 5) * 173 + 101))); }
+no_output_shown() { shot band && pixel_is $((board_x + 640)) $((board_y + 4)) "$NO_OUTPUT"; }
+output_shown() { shot band && ! pixel_is $((board_x + 640)) $((board_y + 4)) "$NO_OUTPUT"; }
+keeps_drawing() {
+  local left=$((board_x + 625)) right=$((board_x + 825)) y=$((board_y + 275))
+  xdotool mousemove "$(slot_x 9)" "$(slot_y 9)"
+  within 30 eval 'shot hover && pixel_is $left $y "$BLUE"' || return 1
+  xdotool mousemove "$(slot_x 10)" "$(slot_y 10)"
+  within 30 eval 'shot hover && pixel_is $right $y "$BLUE" && ! pixel_is $left $y "$BLUE"'
+}
+check "no mark while the main output plays" within 30 output_shown
+
+# ---- the show on main, a preview on cue ----------------------------------
+click_slot 1
+show_started=$(now_s)
+check "the show is heard on main" wait_heard main "$(show_freq 0)"
+ctrl_click_slot 2
+check "Ctrl+click previews: heard on cue" wait_heard cue "$PREVIEW_FREQ"
+check "the previewed slot shows its band" within 30 preview_shown 2
+shot preview
+keep_shot preview outputs_preview
+mark=$(frames_of main)
+sleep 1
+check "the preview is not on main" eval '! above "$(level main "$mark" "$(frames_of main)" "$PREVIEW_FREQ")" "$QUIET"'
+check "the show still plays at its place" near_step "$(show_place)"
+ctrl_click_slot 2
+check "a second Ctrl+click stops the preview" wait_quiet cue "$PREVIEW_FREQ"
+check "its band goes" within 30 preview_gone 2
+check "the show was not touched" near_step "$(show_place)"
+click_slot 2 2
+check "a middle click previews too" wait_heard cue "$PREVIEW_FREQ"
+click_at $((board_x + 1100)) $((board_y + 657))
+check "stop all stops the preview" wait_quiet cue "$PREVIEW_FREQ"
+check "and the show" wait_show_quiet main
+# The show again, from its start.
+click_slot 1
+show_started=$(now_s)
+check "the show plays again" wait_heard main "$(show_freq 0)"
+
+# ---- the main sink pulled away -------------------------------------------
+main_module=$(pactl list short modules | awk '/sink_name=main/ { print $1 }')
+pactl unload-module "$main_module"
+check "no output: the band says so" within 30 no_output_shown
+shot no_output
+keep_shot no_output outputs_no_output
+check "the board keeps drawing without its output" keeps_drawing
+click_slot 3
+short_started=$(now_s)
+check "a sound started meanwhile plays (red)" within 30 eval 'shot s && pixel_is $(slot_x 3) $(slot_y 3) "$RED"'
+within 60 eval 'shot s && pixel_is $(slot_x 3) $(slot_y 3) "$GREEN"'
+short_took=$(awk -v a="$(now_s)" -v b="$short_started" 'BEGIN { printf "%.2f", a - b }')
+echo "  the 3 s sound started without an output ended after ${short_took} s"
+check "it ends by itself, not before its 3 s" above "$short_took" 2.9
+pactl load-module $(sink_line main) >/dev/null
+back_asked=$(now_s)
+record main
+check "the show is heard on main again" wait_show main
+place=$(show_place)
+back_took=$(awk -v a="$(now_s)" -v b="$back_asked" 'BEGIN { printf "%.2f", a - b }')
+echo "  heard again ${back_took} s after the sink came back (recording start included); step heard/due: $place"
+check "back on main at the place due by the clock" near_step "$(show_place)"
+check "the band goes" within 30 output_shown
+echo "  loudest show tone on cue so far: $(show_on_cue)"
+check "nothing of the show went to cue" eval '! above "$(show_on_cue)" "$QUIET"'
+
+# ---- the whole sound server killed and started again ----------------------
+stop_recorders
+stop_pulse
+check "no output after the server went: the band" within 30 no_output_shown
+check "the board keeps drawing without a server" keeps_drawing
+start_pulse || exit 1
+back_asked=$(now_s)
+record main
+record cue
+check "the show is heard again after the server's restart" wait_show main
+place=$(show_place)
+back_took=$(awk -v a="$(now_s)" -v b="$back_asked" 'BEGIN { printf "%.2f", a - b }')
+echo "  heard again ${back_took} s after the server came back; step heard/due: $place"
+check "at the place due by the clock" near_step "$place"
+ctrl_click_slot 2
+check "previews work again on the new cue" wait_heard cue "$PREVIEW_FREQ"
+check "nothing of the show on the new cue" eval '! above "$(show_on_cue)" "$QUIET"'
+
+stop_board
+check "the board ends cleanly" [ "${board_exit:-1}" = 0 ]
+board_pid=""
+echo "outputs: $checks checks, $failures failed"
+[ "$failures" -eq 0 ]
