@@ -55,6 +55,9 @@ struct SoundBoard {
   Colour colourStripFrame;
   float mainVolume;   // percent, slots 1-100
   float page6Volume;  // percent, slots 101-120
+  // Kept in the board's own file (app/show_file.h).
+  bool matchLoudness;  // every sound played at one loudness
+  bool showLock;       // the show lock: guards against stray clicks and keys
   SoundSlot* slots[kSlotCount];
   // The outputs chosen, by device name: "" is the system's default for the
   // main output and no cue output (see board/outputs.h).
