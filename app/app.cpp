@@ -70,6 +70,7 @@ int RunZarbelle() {
   // is made; the slots load them in their order once the board is built.
   // Opening the sound device comes first: it is refused to a second copy,
   // which then ends at InitKit without having read the slot list.
+  ChooseOutputsOfShowFile();
   if (PrefetchSounds(nullptr, 0) == 0) PrefetchBoardSounds();
   if (InitKit() == -1) return -1;
   SetRunInBackground(1);

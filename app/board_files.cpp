@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/save_journal.h"
 #include "app/show_file.h"
@@ -177,6 +178,20 @@ bool LoadShowFile(SoundBoard* board) {
 }
 
 }  // namespace
+
+void ChooseOutputsOfShowFile() {
+  // As PrefetchBoardSounds: a save cut short is finished first, later.
+  if (GetFileAttributesA(kSaveJournalName) != INVALID_FILE_ATTRIBUTES) return;
+  std::string text;
+  if (ReadText(kShowFileName, kMaxShowText, 1 << 30, &text) != 0) return;
+  ShowText show;
+  ParseShowText(text, &show);
+  for (const auto& [key, output] :
+       {std::pair{"output.main", kSoundOutputMain}, std::pair{"output.cue", kSoundOutputCue}}) {
+    const std::string* name = ShowValue(show, key);
+    if (name != nullptr) SetSoundOutput(output, name->c_str());
+  }
+}
 
 void PrefetchBoardSounds() {
   listedNames.read = false;

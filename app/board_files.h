@@ -15,6 +15,9 @@ constexpr const char* kSlotListFileName = "se_list.txt";
 // list is read once: LoadBoardFiles takes what was read here. Writes
 // nothing (after a save cut short it reads nothing either).
 void PrefetchBoardSounds();
+// Before the sound device opens: the outputs zarbelle.txt names, so that
+// the board starts on them (LoadBoardFiles reads the file again).
+void ChooseOutputsOfShowFile();
 // Reads the three files into the board (a save cut short finished first; a file
 // that is there but cannot be read, or is no regular file, is said on the
 // board and left as it is) (the slot list unless

@@ -13,6 +13,21 @@ constexpr int kHighestLevelDb = 12;
 // The file as read at start: every line the board does not set stays.
 ShowText readShow;
 
+// An output's device name into the board's field; "" when none is kept.
+void ApplyOutputName(const ShowText& show, const char* key, char (&name)[kPathLength]) {
+  const std::string* value = ShowValue(show, key);
+  std::snprintf(name, sizeof name, "%s", value != nullptr ? value->c_str() : "");
+}
+
+// Kept only while one is chosen: the default has no line.
+void FillOutputName(ShowText* show, const char* key, const char* name) {
+  if (name[0] != '\0') {
+    SetShowValue(show, key, name);
+  } else {
+    RemoveShowValue(show, key);
+  }
+}
+
 const char* ButtonKey(char (&key)[32], int slotNumber, const char* what) {
   std::snprintf(key, sizeof key, "button.%d.%s", slotNumber, what);
   return key;
@@ -23,6 +38,8 @@ const char* ButtonKey(char (&key)[32], int slotNumber, const char* what) {
 void ApplyShowText(const ShowText& show, SoundBoard* board) {
   board->matchLoudness = ShowFlag(show, "loudness.match", false);
   board->showLock = ShowFlag(show, "lock", false);
+  ApplyOutputName(show, "output.main", board->outputMain);
+  ApplyOutputName(show, "output.cue", board->outputCue);
   char key[32];
   for (SoundSlot* slot : board->slots) {
     if (slot == nullptr) continue;
@@ -34,6 +51,8 @@ void ApplyShowText(const ShowText& show, SoundBoard* board) {
 void FillShowText(const SoundBoard* board, ShowText* show) {
   SetShowFlag(show, "loudness.match", board->matchLoudness);
   SetShowFlag(show, "lock", board->showLock);
+  FillOutputName(show, "output.main", board->outputMain);
+  FillOutputName(show, "output.cue", board->outputCue);
   char key[32];
   for (const SoundSlot* slot : board->slots) {
     if (slot == nullptr) continue;
