@@ -239,9 +239,16 @@ bool Listed(const std::vector<std::string>& names, const std::string& name) {
   return !name.empty() && std::find(names.begin(), names.end(), name) != names.end();
 }
 
+const char* OutputName(int index) {
+  return index == kMainOutput ? "main" : "cue";
+}
+
 // Whether the device has gone: SDL says so, or its callback stopped.
-bool DeviceLost(Output* output) {
-  if (SDL_GetAudioDeviceStatus(output->device) == SDL_AUDIO_STOPPED) return true;
+bool DeviceLost(int index, Output* output) {
+  if (SDL_GetAudioDeviceStatus(output->device) == SDL_AUDIO_STOPPED) {
+    std::fprintf(stderr, "zarbelle: the %s output's device went away\n", OutputName(index));
+    return true;
+  }
   const std::uint64_t calls = output->calls.load();
   const Clock::time_point now = Clock::now();
   if (calls != output->callsSeen) {
@@ -249,7 +256,16 @@ bool DeviceLost(Output* output) {
     output->callsMovedAt = now;
     return false;
   }
-  return now - output->callsMovedAt > kSilentCallbackLimit;
+  if (now - output->callsMovedAt <= kSilentCallbackLimit) return false;
+  std::fprintf(stderr, "zarbelle: the %s output's device stopped asking for sound\n",
+               OutputName(index));
+  return true;
+}
+
+void SayOpened(int index, const std::string& name, bool fallback) {
+  std::fprintf(stderr, "zarbelle: the %s output plays on %s%s%s\n", OutputName(index),
+               name.empty() ? "the default device" : "\"", name.c_str(),
+               name.empty() ? (fallback ? " (the chosen one is not there)" : "") : "\"");
 }
 
 // One look at one output. True when it wanted a device and none opened.
@@ -260,7 +276,7 @@ bool KeepOutput(int index, const std::vector<std::string>& names) {
   const bool wanted = index == kMainOutput || !chosen.empty();
   const bool listed = Listed(names, chosen);
   if (output.device != 0) {
-    if (DeviceLost(&output)) {
+    if (DeviceLost(index, &output)) {
       RetireOutput(&output);
     } else if (!wanted) {
       RetireOutput(&output);
@@ -289,6 +305,7 @@ bool KeepOutput(int index, const std::vector<std::string>& names) {
         Activate(&output, device, link);
         Retire(before, beforeLink, &output);
         output.openedName = target;
+        SayOpened(index, target, fallback);
       } else {
         return false;  // stays where it is; tried again at the next look
       }
@@ -325,6 +342,7 @@ bool KeepOutput(int index, const std::vector<std::string>& names) {
   }
   Activate(&output, device, link);
   output.openedName = fallback ? "" : chosen;
+  SayOpened(index, output.openedName, fallback);
   output.openedFor = chosen;
   output.openedFallback = fallback;
   SetReport(index, OutputStatus::kPlaying, NameInUse(output.openedName), fallback);
@@ -468,6 +486,7 @@ void StartSoundOutputs(SoundMixer* mainMixer, SoundMixer* cueMixer, int* rate) {
     Activate(&main, device, link);
     main.openedName = fallback ? "" : chosen;
     main.openedFor = chosen;
+    SayOpened(kMainOutput, main.openedName, fallback);
     main.openedFallback = fallback;
     SetReport(kMainOutput, OutputStatus::kPlaying, NameInUse(fallback ? "" : chosen), fallback);
   } else {
@@ -481,6 +500,8 @@ void StartSoundOutputs(SoundMixer* mainMixer, SoundMixer* cueMixer, int* rate) {
     state.names = names;
   }
   *rate = state.rate;
+  // The cue too, at the same rate.
+  if (state.audioUp) KeepOutput(kCueOutput, ListSoundOutputs());
   state.clock = std::thread(RunClock);
   state.keeper = std::thread(RunKeeper);
   state.running = true;
