@@ -6,8 +6,11 @@
 #include "board/board.h"
 #include "board/control_pass.h"
 #include "board/outputs.h"
+#include "board/settings_panel.h"
+#include "board/show_lock.h"
 #include "board/startup_directory.h"
 #include "board/volume_strip.h"
+#include "board/window_keys.h"
 #include "platform/platform.h"
 #include "slots/board_notice.h"
 #include "slots/slot.h"
@@ -57,6 +60,8 @@ void RunFrame(SoundBoard* board) {
   } else {
     RunMainVolumeStrip(board);
   }
+  DrawShowLockNotices(board);
+  RunSettingsPanel(board);
   DrawOutputMarks(board);
   DrawBoardNotices(board->nameFont, board->nameFontSize);
   PresentFrame();
@@ -87,8 +92,9 @@ int RunZarbelle() {
   runningBoard = board;
   SetDisplayLostHandler(SaveForLostDisplay);
 
-  while (PumpMessages() == 0) {
-    if (IsKeyHeld(kKeyEscape) == 1) break;
+  for (;;) {
+    if (PumpMessages() != 0 && CloseEndsBoard(board)) break;
+    if (EscapeEndsBoard(board)) break;
     RunFrame(board);
   }
 
