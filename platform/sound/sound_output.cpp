@@ -243,6 +243,16 @@ const char* OutputName(int index) {
   return index == kMainOutput ? "main" : "cue";
 }
 
+// Whether the default may stand in for the main output's missing device:
+// not when it is (or may be) the cue's device, so that the show never goes
+// to the operator's headphones.
+bool DefaultMayStandIn() {
+  const std::string cue = Chosen(kCueOutput);
+  if (cue.empty()) return true;
+  const std::string standIn = DefaultDeviceName();
+  return !standIn.empty() && standIn != cue;
+}
+
 // Whether the device has gone: SDL says so, or its callback stopped.
 bool DeviceLost(int index, Output* output) {
   if (SDL_GetAudioDeviceStatus(output->device) == SDL_AUDIO_STOPPED) {
@@ -288,6 +298,11 @@ bool KeepOutput(int index, const std::vector<std::string>& names) {
       // Another device chosen, or the chosen one back after the default
       // stood in for it: the new device takes over between two buffers.
       const bool fallback = !chosen.empty() && !listed;
+      if (fallback && index == kMainOutput && !DefaultMayStandIn()) {
+        RetireOutput(&output);
+        SetReport(index, OutputStatus::kSilent, "", false);
+        return true;
+      }
       if (fallback && index == kCueOutput) {
         // The cue's new device is not there: it is silent until it is.
         RetireOutput(&output);
@@ -328,10 +343,7 @@ bool KeepOutput(int index, const std::vector<std::string>& names) {
   bool fallback = false;
   bool opened = OpenDevice(index, chosen, false, &device, &link);
   if (!opened && index == kMainOutput && !chosen.empty()) {
-    // The default stands in, unless it is the cue's device: the show never
-    // goes to the operator's headphones.
-    const std::string cue = Chosen(kCueOutput);
-    if (cue.empty() || DefaultDeviceName() != cue) {
+    if (DefaultMayStandIn()) {
       opened = OpenDevice(index, "", false, &device, &link);
       fallback = opened;
     }
