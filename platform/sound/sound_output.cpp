@@ -36,6 +36,11 @@ constexpr auto kKeeperEndWait = std::chrono::milliseconds(3000);
 // The clock's step and the frames it mixes at once.
 constexpr auto kClockPeriod = std::chrono::milliseconds(10);
 constexpr int kClockChunkFrames = 512;
+// The clock makes up for a device's last moments (gone unnoticed) by so
+// much at most, and mixes at most a second's frames a step while it does,
+// so that the decode thread keeps ahead of it.
+constexpr auto kMostMadeUp = std::chrono::seconds(5);
+constexpr std::uint64_t kMostFramesAStep = 48000;
 
 // What a device's callback is handed: which output, and which opening of
 // it. Lives until the device is closed.
@@ -49,6 +54,10 @@ struct Output {
   // The opening whose callback mixes; 0: the clock mixes.
   std::atomic<std::uint32_t> owner{0};
   std::atomic<std::uint64_t> calls{0};  // buffers the device's callback mixed
+  // When the device's callback last mixed (steady clock, ns): the clock
+  // takes over from there, so the time a lost device went unnoticed is
+  // not lost to the sounds.
+  std::atomic<std::int64_t> lastMix{0};
   // The keeper's own (the starting thread's before the keeper runs, the
   // stopping one's after it ended).
   SDL_AudioDeviceID device = 0;
@@ -100,6 +109,7 @@ void SDLCALL MixCallback(void* data, Uint8* stream, int length) {
   const int frames = length / static_cast<int>(kMixFrameBytes);
   MixSoundInto(output.mixer, reinterpret_cast<std::int16_t*>(stream), frames);
   output.calls.fetch_add(1, std::memory_order_relaxed);
+  output.lastMix.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 void SetReport(int index, OutputStatus status, const std::string& device, bool fallback) {
@@ -428,12 +438,16 @@ void RunClock() {
         continue;
       }
       if (!run.on) {
-        run = {true, now, 0};
+        const std::int64_t last = state.out[i].lastMix.load(std::memory_order_relaxed);
+        Clock::time_point from = last != 0 ? Clock::time_point(Clock::duration(last)) : now;
+        if (from > now || now - from > kMostMadeUp) from = now;
+        run = {true, from, 0};
         continue;
       }
       const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - run.start);
-      const auto due = static_cast<std::uint64_t>(elapsed.count()) *
-                       static_cast<std::uint64_t>(state.rate) / 1000000u;
+      const auto due = std::min(static_cast<std::uint64_t>(elapsed.count()) *
+                                    static_cast<std::uint64_t>(state.rate) / 1000000u,
+                                run.done + kMostFramesAStep);
       while (run.done < due) {
         const int frames =
             static_cast<int>(std::min<std::uint64_t>(kClockChunkFrames, due - run.done));
@@ -478,6 +492,7 @@ void StartSoundOutputs(SoundMixer* mainMixer, SoundMixer* cueMixer, int* rate) {
   state.clockQuit.store(false);
   for (Output& output : state.out) {
     output.owner.store(0);
+    output.lastMix.store(0);
     output.openedName.clear();
     output.openedFor.clear();
     output.openedFallback = false;

@@ -150,18 +150,23 @@ TEST_F(Panel, FocusMovesWithTabShiftTabAndTheArrowsRoundTheRows) {
   Tap({kKeyF2});
   const std::string first = "ラウドネスを揃える";
   const std::string second = "ロック (Ctrl+L)";
+  // The outputs' rows follow the show's.
+  const std::string third = "本番の出力";
+  const std::string last = "試聴の出力";
   EXPECT_EQ(FocusedLabel(), first);
   const struct {
     std::initializer_list<int> keys;
     const std::string& focused;
   } steps[] = {
       {{kKeyTab}, second},
+      {{kKeyTab}, third},
+      {{kKeyTab}, last},
       {{kKeyTab}, first},  // round from the last row to the first
-      {{kKeyLeftShift, kKeyTab}, second},
-      {{kKeyRightShift, kKeyTab}, first},
-      {{kKeyDown}, second},
-      {{kKeyUp}, first},
-      {{kKeyUp}, second},
+      {{kKeyLeftShift, kKeyTab}, last},
+      {{kKeyRightShift, kKeyTab}, third},
+      {{kKeyDown}, last},
+      {{kKeyDown}, first},
+      {{kKeyUp}, last},
   };
   for (const auto& step : steps) {
     KeyFrame(step.keys);
