@@ -14,7 +14,8 @@ run_packages=(
 test_packages=(
   libgtest-dev clang-format xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick
   opus-tools clang fonts-dejavu-core openbox strace
-  # A sound server of the tests' own, to hang (tests/reliability/board_faults.sh).
+  # A sound server of the tests' own, to hang (tests/reliability/board_faults.sh)
+  # and to pull outputs away from the board (tests/e2e/outputs_pulse.sh).
   pulseaudio pulseaudio-utils
   desktop-file-utils man-db groff-base dpkg-dev file binutils
   # The Windows build and its tests under Wine (tools/windows/).
