@@ -175,13 +175,14 @@ check "line break: the list holds no part of it" test "$(first_line "$b/se_list.
 check "line break: nothing copied" test -z "$(ls "$b/se")"
 
 # ---- no sound device, a slot's own file dropped on it again -------------------
+# Without a device the sounds load all the same: the file is taken again.
 b="$work/no_device"
 mkdir -p "$b/se"
 cp "$work/in/hit.wav" "$b/se/bell.wav"
 printf 'bell.wav\n' >"$b/se_list.txt"
 start_in "$b" SDL_AUDIODRIVER=zarbelle_no_such_driver
 drop 115 100 "$b/se/bell.wav"
-check "no device: the own file not taken is said" until_true 20 band_shown
+check "no device: the own file loads again (green)" shows 115 100 "$GREEN"
 stop_board
 check "no device: its name is kept" test "$(first_line "$b/se_list.txt")" = bell.wav
 
