@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
+#include "board/other_pages.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
 #include "board/startup_directory.h"
@@ -65,6 +66,7 @@ void RunControlPass(SoundBoard* board) {
   RunPlayModeToggle(board);
   RunPageButtons(board);
   RunPageKeys(board);
+  DrawOtherPagesPlaying(board);
   RunSettingsControl(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));

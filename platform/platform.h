@@ -245,7 +245,7 @@ constexpr int kDragPathLength = 4096;  // a full path as long as the system allo
 
 // One drop: the files let go on the window at once, in their order.
 struct DragFiles {
-  int x;  // window pixels where they were let go
+  int x;  // where they were let go, in the board's pixels as the mouse reads
   int y;
   int count;                                   // at most kMaxDragFiles
   char paths[kMaxDragFiles][kDragPathLength];  // empty where a path does not fit

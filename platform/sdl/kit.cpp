@@ -24,6 +24,7 @@
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/input_guard.h"
 #include "platform/sdl/key_codes.h"
+#include "platform/sdl/window_view.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_output.h"
 #include "resources/icon.h"
@@ -56,6 +57,9 @@ struct Kit {
   Uint64 framePeriod = 0;  // performance-counter ticks
   bool frameShown = false;
   int inputFd = -2;  // the X connection the pacing waits on; -1 none, -2 not looked up
+  bool fullScreen = false;
+  WindowView view{};              // where the drawing lies in the window, as last shown
+  SDL_Surface* scaled = nullptr;  // the frame in the window's format, before it is scaled
 };
 
 KitConfig config;
@@ -167,12 +171,55 @@ int AbandonStart() {
   return -1;
 }
 
+// The window's size for the screen it opens on: the screen mode's own, or
+// smaller to fit a smaller screen whole.
+void WindowSize(int* width, int* height) {
+  SDL_Rect screen{};
+  SDL_Rect usable{};
+  if (SDL_GetDisplayBounds(0, &screen) != 0) screen = SDL_Rect{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = screen;
+  WindowSizeForScreen(config.width, config.height, screen.w, screen.h, usable.w, usable.h, width,
+                      height);
+}
+
+void UpdateView() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(kit.window, &width, &height);
+  kit.view = FitView(config.width, config.height, width, height, kit.fullScreen);
+}
+
+// The frame scaled into the view, the rest of the window black.
+void ShowScaledFrame(SDL_Surface* surface, const std::uint32_t* pixels) {
+  if (kit.scaled == nullptr || kit.scaled->format->format != surface->format->format) {
+    if (kit.scaled != nullptr) SDL_FreeSurface(kit.scaled);
+    kit.scaled =
+        SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, surface->format->format);
+    if (kit.scaled == nullptr) return;
+  }
+  if (SDL_ConvertPixels(config.width, config.height, SDL_PIXELFORMAT_ARGB8888, pixels,
+                        config.width * 4, kit.scaled->format->format, kit.scaled->pixels,
+                        kit.scaled->pitch) != 0) {
+    return;
+  }
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_Rect target = {kit.view.x, kit.view.y, kit.view.width, kit.view.height};
+  SDL_SoftStretchLinear(kit.scaled, nullptr, surface, &target);
+  SDL_UpdateWindowSurface(kit.window);
+}
+
 // Hands the canvas's finished frame to the window's own pixels (an X shared
-// memory image under X11) and shows it. The part of the frame the window
-// holds is copied; a window larger than the screen mode keeps the rest.
+// memory image under X11) and shows it. A window that holds the frame
+// whole shows it pixel for pixel in its top-left corner (a larger one keeps
+// the rest); a smaller one, or a full screen, shows it scaled to fit.
 void ShowFrame(const std::uint32_t* pixels) {
   SDL_Surface* surface = SDL_GetWindowSurface(kit.window);
   if (surface == nullptr) return;
+  UpdateView();
+  if (!ViewIsUnscaled(kit.view, config.width, config.height)) {
+    ShowScaledFrame(surface, pixels);
+    return;
+  }
   const int width = std::min(surface->w, config.width);
   const int height = std::min(surface->h, config.height);
   if (SDL_LockSurface(surface) != 0) return;
@@ -326,8 +373,12 @@ int InitKit() {
   if (!StartVideo()) return AbandonStart();
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (!config.windowed) flags |= SDL_WINDOW_FULLSCREEN;
+  int windowWidth = config.width;
+  int windowHeight = config.height;
+  WindowSize(&windowWidth, &windowHeight);
+  kit.view = {0, 0, config.width, config.height};
   kit.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+                                SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight, flags);
   if (kit.window == nullptr || SDL_GetWindowSurface(kit.window) == nullptr || !FontsStart()) {
     return AbandonStart();
   }
@@ -374,6 +425,10 @@ int PumpMessages() {
         case SDL_WINDOWEVENT_CLOSE:
           kit.closed = true;
           break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          UpdateView();
+          CanvasInvalidate();
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -396,12 +451,24 @@ int RefuseWindowClose() {
   return 0;
 }
 
-int SetFullScreen(int) {
-  return -1;
+int SetFullScreen(int on) {
+  if (!kit.running || kit.window == nullptr) return -1;
+  const bool wanted = on != 0;
+  if (wanted == kit.fullScreen) return 0;
+  if (SDL_SetWindowFullscreen(kit.window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    return -1;
+  }
+  kit.fullScreen = wanted;
+  CanvasInvalidate();
+  return 0;
 }
 
 int GetFullScreen() {
-  return 0;
+  return kit.fullScreen ? 1 : 0;
+}
+
+void WindowPointToCanvas(int* x, int* y) {
+  WindowToCanvas(kit.view, config.width, config.height, x, y);
 }
 
 int PresentFrame() {
@@ -437,6 +504,7 @@ int EndKit() {
   FontsStop();
   CanvasStop();
   ResumePointerCapture();
+  if (kit.scaled != nullptr) SDL_FreeSurface(kit.scaled);
   DestroyWindow();
   QuitSdl();
   CloseInstanceSocket();
@@ -467,6 +535,7 @@ int GetMousePosition(int* x, int* y) {
     mx -= wx;
     my -= wy;
   }
+  WindowToCanvas(kit.view, config.width, config.height, &mx, &my);
   if (x != nullptr) *x = mx;
   if (y != nullptr) *y = my;
   return 0;
