@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
+#include "board/remote_command.h"
 #include "board/startup_directory.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
@@ -59,6 +60,8 @@ void RunControlPass(SoundBoard* board) {
   RunPlayModeToggle(board);
   RunPageButtons(board);
   RunPageKeys(board);
+  // What other programs of the user's sent since the last frame.
+  RunRemoteCommands(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));
   FinishSlotCopies(board->slots, SlotLookOf(board));
