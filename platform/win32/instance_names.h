@@ -1,0 +1,7 @@
+// Names of the one-copy objects of this user's session on Windows.
+#pragma once
+
+#include <string>
+
+// Local\<name>-<kind>-<user>: the session's namespace, the user's name in it.
+std::wstring InstanceObjectName(const char* name, const wchar_t* kind);
