@@ -51,8 +51,11 @@ struct SoundBoard {
   Colour colourText;
   Colour colourMainStrip;
   Colour colourStripFrame;
-  float mainVolume;   // percent, slots 1-100
-  float page6Volume;  // percent, slots 101-120
+  float mainVolume;    // percent, slots 1-100
+  float page6Volume;   // percent, slots 101-120
+  // Kept in the board's own file (app/show_file.h).
+  bool matchLoudness;  // every sound played at one loudness
+  bool showLock;       // guards against slips during a show (show_lock.h)
   SoundSlot* slots[kSlotCount];
 };
 

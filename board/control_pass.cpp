@@ -4,7 +4,10 @@
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
 #include "board/remote_command.h"
+#include "board/settings_panel.h"
+#include "board/show_lock.h"
 #include "board/startup_directory.h"
+#include "board/window_keys.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
 
@@ -50,8 +53,11 @@ SlotInput SlotInputOf(const SoundBoard* board) {
 void RunControlPass(SoundBoard* board) {
   UpdatePointerState(board);
   UpdateKeyState(board);
+  TakePointerForPanel(board);
   // The slots read the frame's edges as they were when it began.
-  const SlotInput input = SlotInputOf(board);
+  SlotInput input = SlotInputOf(board);
+  GuardSlotInput(board, &input);
+  RunWindowKeys(board);
   RunStopAllButton(board);
   RunStopAllChord(board);
   TriggerSlotUnderMouse(SlotPageOf(board), input);
@@ -62,6 +68,7 @@ void RunControlPass(SoundBoard* board) {
   RunPageKeys(board);
   // What other programs of the user's sent since the last frame.
   RunRemoteCommands(board);
+  RunSettingsControl(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));
   FinishSlotCopies(board->slots, SlotLookOf(board));

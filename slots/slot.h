@@ -54,6 +54,8 @@ struct SoundSlot {
   // empty, shows listName and loads the file once it appears.
   int missing;
   SlotNotice notice;  // the last outcome, kNone when all went well
+  // The button's own level in dB, on top of its strip's; 0 for a new sound.
+  int levelDb;
 };
 
 // What a slot draws with: the board's name font and colours.
