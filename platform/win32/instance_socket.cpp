@@ -57,9 +57,9 @@ std::wstring ShowEventName() {
   return InstanceObjectName(kInstanceLockName, L"show");
 }
 
-// \\.\pipe\zarbelle-commands-<user>-<session>: pipes have no session
-// namespace, so the session is in the name.
-std::wstring PipeName() {
+}  // namespace
+
+std::wstring InstanceCommandPipeName() {
   std::wstring name = InstanceObjectName(kInstanceLockName, L"commands");
   const std::wstring local = L"Local\\";
   if (name.compare(0, local.size(), local) == 0) name.erase(0, local.size());
@@ -67,6 +67,8 @@ std::wstring PipeName() {
   ProcessIdToSessionId(GetCurrentProcessId(), &session);
   return L"\\\\.\\pipe\\" + name + L"-" + std::to_wstring(session);
 }
+
+namespace {
 
 // A security descriptor whose DACL lets the current user alone in; null
 // when it cannot be made (the pipe is then not made either).
@@ -101,7 +103,7 @@ HANDLE MakePipeInstance(bool first) {
   // else first is refused, not joined.
   const DWORD openMode = PIPE_ACCESS_DUPLEX | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
   const HANDLE pipe = CreateNamedPipeW(
-      PipeName().c_str(), openMode,
+      InstanceCommandPipeName().c_str(), openMode,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT | PIPE_REJECT_REMOTE_CLIENTS, kPendingLimit,
       kPipeBuffer, kPipeBuffer, 0, &attributes);
   LocalFree(descriptor);
@@ -260,7 +262,7 @@ bool AskRunningCopyToShow() {
 }
 
 int SendToRunningCopy(const char* line) {
-  const std::wstring name = PipeName();
+  const std::wstring name = InstanceCommandPipeName();
   HANDLE pipe = INVALID_HANDLE_VALUE;
   const ULONGLONG until = GetTickCount64() + kAnswerMilliseconds;
   for (;;) {
