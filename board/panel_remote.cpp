@@ -8,7 +8,8 @@
 void DrawRemoteSection(PanelLayout* layout, SoundBoard*) {
   PanelHeading(layout, "リモート操作");
   PanelText(layout, "コマンドで操作: zarbelle --play N / --stop N");
-  PanelText(layout, "--toggle N / --stop-all / --fade-all / --page P / --level %");
+  PanelText(layout, "--toggle N / --stop-all / --fade-all");
+  PanelText(layout, "--page P / --level % (表示中のページの音量)");
   PanelText(layout, "同じユーザーのプログラムからのみ受け付けます");
   char ignored[96];
   std::snprintf(ignored, sizeof ignored, "無視した命令: %d", IgnoredRemoteLines());
