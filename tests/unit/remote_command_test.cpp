@@ -8,6 +8,7 @@
 
 #include "app/board_folder.h"
 #include "app/remote_client.h"
+#include "board/settings_panel.h"
 #include "board_fixture.h"
 #include "slots/slot.h"
 
@@ -265,6 +266,24 @@ TEST_F(RemoteBoard, AFloodIsTakenOverSeveralFramesWithoutLoss) {
   EXPECT_GT(frames, 1) << "a frame takes a bounded number of lines";
   EXPECT_EQ(fake.sounds[HandleOf(1)].starts, 50) << "every toggle acted on, in order";
   EXPECT_TRUE(Playing(1));
+}
+
+// Under the open settings panel the board still takes commands, and the
+// panel's remote section counts what it ignored.
+TEST_F(RemoteBoard, CommandsActUnderTheOpenPanelWhichCountsTheIgnored) {
+  OpenSettingsPanel(board_);
+  Send("play 1");
+  Send("no such command");
+  Frame();
+  ASSERT_TRUE(SettingsPanelOpen());
+  EXPECT_TRUE(Playing(1));
+  const std::string count = "無視した命令: " + std::to_string(IgnoredRemoteLines());
+  bool shown = false;
+  for (const DrawCall& d : fake.draws) {
+    if (d.kind == DrawKind::Text && d.text == count) shown = true;
+  }
+  EXPECT_TRUE(shown) << count;
+  CloseSettingsPanel(board_);
 }
 
 }  // namespace
