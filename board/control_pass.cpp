@@ -4,6 +4,7 @@
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
 #include "board/other_pages.h"
+#include "board/remote_command.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
 #include "board/startup_directory.h"
@@ -67,6 +68,8 @@ void RunControlPass(SoundBoard* board) {
   RunPageButtons(board);
   RunPageKeys(board);
   DrawOtherPagesPlaying(board);
+  // What other programs of the user's sent since the last frame.
+  RunRemoteCommands(board);
   RunSettingsControl(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));

@@ -332,3 +332,17 @@ constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
 // user's local application data folder). 0, or -1 when
 // there is no such folder to name (it need not exist yet).
 int SHGetFolderPathA(void* owner, int folder, void* token, DWORD flags, char* path);
+
+// ---- commands from other programs ------------------------------------------
+
+// The outcomes of SendRemoteLine.
+constexpr int kRemoteTaken = 0;      // the running board took the line
+constexpr int kRemoteNoBoard = 1;    // no board runs: nothing was started
+constexpr int kRemoteNoAnswer = -1;  // a board runs but did not take it in time
+// The next line another program of this user's sent the running board (one
+// line, without its line break) into line, never waiting: its length, or
+// -1 when none waits.
+int TakeRemoteLine(char* line, int length);
+// From a program that is not the board: hands the line to the board that
+// runs for this user, waiting at most a few seconds for it to be taken.
+int SendRemoteLine(const char* line);

@@ -580,3 +580,11 @@ void IgnoreMouseButtonsUntilReleased() {
   kit.lastFrame = 0;
   CanvasInvalidate();
 }
+
+int TakeRemoteLine(char* line, int length) {
+  return TakeInstanceCommand(line, length);
+}
+
+int SendRemoteLine(const char* line) {
+  return SendToRunningCopy(line);
+}

@@ -3,6 +3,7 @@
 // dialog returns) and read back every call the board made.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -83,6 +84,8 @@ struct FakePlatform {
   bool workFails = false;       // StartWork cannot start a thread
   long long now = 0;            // GetNowMilliseconds
   bool backgroundHeld = false;  // jobs wait for FakeFinishBackground instead of running at once
+  std::deque<std::string> remoteLines;  // waiting for TakeRemoteLine, oldest first
+  int sendResult = kRemoteTaken;        // SendRemoteLine
 
   // what the board did
   std::vector<FakeSound> sounds;
@@ -109,6 +112,7 @@ struct FakePlatform {
   void (*pendingJob)(void*) = nullptr;
   void* pendingData = nullptr;
   int (*displayLostHandler)() = nullptr;
+  std::vector<std::string> sentLines;  // every SendRemoteLine
 };
 
 extern FakePlatform fake;
