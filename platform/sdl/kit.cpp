@@ -172,8 +172,16 @@ int AbandonStart() {
 }
 
 // The window's size for the screen it opens on: the screen mode's own, or
-// smaller to fit a smaller screen whole.
+// smaller to fit a smaller screen whole. The drivers that show nothing
+// (asked for by the headless tests) have no screen to fit.
 void WindowSize(int* width, int* height) {
+  *width = config.width;
+  *height = config.height;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || SDL_strcmp(driver, "dummy") == 0 ||
+      SDL_strcmp(driver, "offscreen") == 0) {
+    return;
+  }
   SDL_Rect screen{};
   SDL_Rect usable{};
   if (SDL_GetDisplayBounds(0, &screen) != 0) screen = SDL_Rect{0, 0, 0, 0};
