@@ -35,6 +35,11 @@ struct SoundBoard {
   int labelFont;
   int nameFontSize;
   int nameFont;
+  int countdownFontSize;  // the time left on a playing button
+  int countdownFont;
+  int levelShownSlot;         // the slot whose level the wheel last turned, 0 none
+  long long levelShownUntil;  // until when its name at the top shows that level
+  int matchLoudness;          // 1: every sound plays at kMatchedLufs, its own level on top
   int mouseX;
   int mouseY;
   int leftDown;

@@ -3,6 +3,8 @@
 #include "board/board.h"
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
+#include "board/loudness_match.h"
+#include "board/slot_levels.h"
 #include "board/startup_directory.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
@@ -63,6 +65,9 @@ void RunControlPass(SoundBoard* board) {
   PlaceDroppedFiles(SlotPageOf(board));
   FinishSlotCopies(board->slots, SlotLookOf(board));
   RetryMissingSounds(board);
+  RunSlotWheel(board);
+  RunLoudnessMatch(board);
+  ApplySlotLevels(board);
 
   const int first = board->pageIndex * kSlotsPerPage;
   for (int i = first; i < first + kSlotsPerPage; ++i) {
