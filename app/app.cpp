@@ -5,8 +5,11 @@
 #include "app/board_files.h"
 #include "board/board.h"
 #include "board/control_pass.h"
+#include "board/settings_panel.h"
+#include "board/show_lock.h"
 #include "board/startup_directory.h"
 #include "board/volume_strip.h"
+#include "board/window_keys.h"
 #include "platform/platform.h"
 #include "slots/board_notice.h"
 #include "slots/slot.h"
@@ -56,6 +59,8 @@ void RunFrame(SoundBoard* board) {
   } else {
     RunMainVolumeStrip(board);
   }
+  DrawShowLockNotices(board);
+  RunSettingsPanel(board);
   DrawBoardNotices(board->nameFont, board->nameFontSize);
   PresentFrame();
   RunBoardSaves(board);
@@ -83,8 +88,9 @@ int RunZarbelle() {
   runningBoard = board;
   SetDisplayLostHandler(SaveForLostDisplay);
 
-  while (PumpMessages() == 0) {
-    if (IsKeyHeld(kKeyEscape) == 1) break;
+  for (;;) {
+    if (PumpMessages() != 0 && CloseEndsBoard(board)) break;
+    if (EscapeEndsBoard(board)) break;
     RunFrame(board);
   }
 

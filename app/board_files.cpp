@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/save_journal.h"
+#include "app/show_file.h"
 #include "board/board.h"
 #include "board/startup_directory.h"
 #include "persistence/board_text.h"
@@ -21,6 +22,9 @@ static_assert(kListedSlots == kSlotCount, "one list line for each slot");
 // 120th line end); what lies past it is no setting or name.
 constexpr size_t kMaxSettingsText = 1 << 20;
 constexpr size_t kMaxListText = 16 << 20;
+// A board's own file is a few kilobytes; one past this is no file of the
+// board's, and is kept as it is rather than cut short by a save.
+constexpr size_t kMaxShowText = 4 << 20;
 
 struct TextTarget {
   std::string* text;
@@ -152,6 +156,26 @@ bool LoadSlotList(SoundBoard* board) {
   return list.result == kReadRefused;
 }
 
+// After the slots are made. True when zarbelle.txt is there but could not
+// be read (or is far too long to be the board's): it is kept as it is.
+bool LoadShowFile(SoundBoard* board) {
+  ShowText show;
+  std::string text;
+  int read = ReadText(kShowFileName, kMaxShowText, 1 << 30, &text);
+  if (read == 0 && text.size() >= kMaxShowText) read = kReadRefused;
+  if (read == 0) ParseShowText(text, &show);
+  if (show.lines.empty()) {
+    ParseShowText(
+        "# Zarbelle: this board's own settings, beside config.txt and se_list.txt.\n"
+        "# One \"key = value\" a line; the README lists the keys.\n",
+        &show);
+  }
+  if (read == kReadRefused) SayUnreadable(NoticeTopic::kShowUnread, kShowFileName);
+  ApplyShowText(show, board);
+  KeepShowText(show);
+  return read == kReadRefused;
+}
+
 }  // namespace
 
 void PrefetchBoardSounds() {
@@ -169,5 +193,6 @@ void LoadBoardFiles(SoundBoard* board) {
   if (!listedNames.read) FinishInterruptedSave();
   const bool settingsUnread = LoadSettings(board);
   const bool listUnread = LoadSlotList(board);
-  NoteBoardFilesRead(board, settingsUnread, listUnread);
+  const bool showUnread = LoadShowFile(board);
+  NoteBoardFilesRead(board, settingsUnread, listUnread, showUnread);
 }

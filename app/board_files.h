@@ -8,13 +8,14 @@ struct SoundBoard;
 
 constexpr const char* kConfigFileName = "config.txt";
 constexpr const char* kSlotListFileName = "se_list.txt";
+// The board's own file: app/show_file.h.
 
 // Reads the slot list and asks the platform to start loading its sounds;
 // may come before the kit starts, so that they load while it does. The
 // list is read once: LoadBoardFiles takes what was read here. Writes
 // nothing (after a save cut short it reads nothing either).
 void PrefetchBoardSounds();
-// Reads both files into the board (a save cut short finished first; a file
+// Reads the three files into the board (a save cut short finished first; a file
 // that is there but cannot be read, or is no regular file, is said on the
 // board and left as it is) (the slot list unless
 // PrefetchBoardSounds read it) and creates the 120 slots, which load their

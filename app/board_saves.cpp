@@ -7,6 +7,7 @@
 
 #include "app/board_files.h"
 #include "app/save_journal.h"
+#include "app/show_file.h"
 #include "board/board.h"
 #include "board/startup_directory.h"
 #include "persistence/board_text.h"
@@ -23,8 +24,12 @@ constexpr long long kLongestWaitMs = 1200;
 constexpr long long kRetryMs = 2000;
 constexpr int kExitWaitMs = 30000;
 
-enum BoardFile { kSettingsFile, kListFile, kBoardFileCount };
-constexpr const char* kFileNames[kBoardFileCount] = {kConfigFileName, kSlotListFileName};
+enum BoardFile { kSettingsFile, kListFile, kShowFile, kBoardFileCount };
+constexpr const char* kFileNames[kBoardFileCount] = {kConfigFileName, kSlotListFileName,
+                                                     kShowFileName};
+constexpr NoticeTopic kUnreadTopics[kBoardFileCount] = {
+    NoticeTopic::kSettingsUnread, NoticeTopic::kListUnread, NoticeTopic::kShowUnread};
+static_assert(kBoardFileCount <= kMaxSavedFiles, "one save holds every board file");
 
 struct Saves {
   std::string saved[kBoardFileCount];  // what each file holds, as far as the board knows
@@ -55,6 +60,7 @@ void TextsOf(const SoundBoard* board, std::string (&texts)[kBoardFileCount]) {
     names[i] = board->slots[i] != nullptr ? board->slots[i]->listName : nullptr;
   }
   texts[kListFile] = FormatSlotList(names);
+  texts[kShowFile] = ShowFileTextOf(board);
 }
 
 // Fills the job with the files to write: those that changed, or with
@@ -112,8 +118,7 @@ void TakeResult(long long now) {
       saves.saved[f] = saves.job[i].text;
       if (saves.unread[f]) {
         saves.unread[f] = false;
-        ClearBoardNotice(f == kSettingsFile ? NoticeTopic::kSettingsUnread
-                                            : NoticeTopic::kListUnread);
+        ClearBoardNotice(kUnreadTopics[f]);
       }
     }
     if (saves.failing) ClearBoardNotice(NoticeTopic::kSave);
@@ -134,13 +139,15 @@ void TakeResult(long long now) {
 
 }  // namespace
 
-void NoteBoardFilesRead(const SoundBoard* board, bool settingsUnread, bool listUnread) {
+void NoteBoardFilesRead(const SoundBoard* board, bool settingsUnread, bool listUnread,
+                        bool showUnread) {
   if (saves.jobOut) WaitForBackground(kExitWaitMs);
   saves = Saves{};
   TextsOf(board, saves.saved);
   TextsOf(board, saves.seen);
   saves.unread[kSettingsFile] = settingsUnread;
   saves.unread[kListFile] = listUnread;
+  saves.unread[kShowFile] = showUnread;
   saves.dirtySince = -1;
 }
 

@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "board/control_pass.h"
+#include "board/settings_panel.h"
+#include "board/show_lock.h"
+#include "board/window_keys.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
 
@@ -25,6 +28,9 @@ SoundBoard* CreateBoard() {
   board->pageIndex = 0;
   board->repeatArmed = 0;
   board->playMode = 1;
+  ResetSettingsPanel();
+  ResetShowLock();
+  ResetWindowKeys();
 
   board->nameFontSize = 18;
   board->nameFont = CreateFontToHandle(kFontFace, board->nameFontSize, -1, kFontAntialiased);

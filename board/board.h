@@ -39,7 +39,6 @@ struct SoundBoard {
   int countdownFont;
   int levelShownSlot;         // the slot whose level the wheel last turned, 0 none
   long long levelShownUntil;  // until when its name at the top shows that level
-  int matchLoudness;          // 1: every sound plays at kMatchedLufs, its own level on top
   int mouseX;
   int mouseY;
   int leftDown;
@@ -58,6 +57,9 @@ struct SoundBoard {
   Colour colourStripFrame;
   float mainVolume;   // percent, slots 1-100
   float page6Volume;  // percent, slots 101-120
+  // Kept in the board's own file (app/show_file.h).
+  bool matchLoudness;  // every sound played at one loudness
+  bool showLock;       // guards against slips during a show (show_lock.h)
   SoundSlot* slots[kSlotCount];
 };
 

@@ -4,8 +4,11 @@
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
 #include "board/loudness_match.h"
+#include "board/settings_panel.h"
+#include "board/show_lock.h"
 #include "board/slot_levels.h"
 #include "board/startup_directory.h"
+#include "board/window_keys.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
 
@@ -51,8 +54,11 @@ SlotInput SlotInputOf(const SoundBoard* board) {
 void RunControlPass(SoundBoard* board) {
   UpdatePointerState(board);
   UpdateKeyState(board);
+  TakePointerForPanel(board);
   // The slots read the frame's edges as they were when it began.
-  const SlotInput input = SlotInputOf(board);
+  SlotInput input = SlotInputOf(board);
+  GuardSlotInput(board, &input);
+  RunWindowKeys(board);
   RunStopAllButton(board);
   RunStopAllChord(board);
   TriggerSlotUnderMouse(SlotPageOf(board), input);
@@ -61,6 +67,7 @@ void RunControlPass(SoundBoard* board) {
   RunPlayModeToggle(board);
   RunPageButtons(board);
   RunPageKeys(board);
+  RunSettingsControl(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));
   FinishSlotCopies(board->slots, SlotLookOf(board));

@@ -64,9 +64,25 @@ int InitKit();
 int SetRunInBackground(int enabled);
 // Handles all pending window events without waiting; -1 once closed.
 int PumpMessages();
+// Once PumpMessages has said the window was closed: the close asked for
+// with the window's close button (or Alt+F4) is refused, the window stays
+// and PumpMessages returns 0 until the next close. 0, or -1 when the end
+// was asked for by the system (a signal, a session's end), which stands.
+int RefuseWindowClose();
 // Shows the back buffer, paced to the display's refresh.
 int PresentFrame();
 int EndKit();
+
+// ---- the window on the screen ----------------------------------------------
+
+// The board is drawn at the screen mode's size and shown scaled to fit
+// where the screen is smaller than that (the mouse then reads in the
+// board's own pixels, as if unscaled); at the screen mode's size or larger
+// every pixel is shown as drawn. 1: full screen, the board scaled to fill
+// it whole; 0: back in the window. 0, or -1 when it cannot change.
+int SetFullScreen(int on);
+// 1 while the board is shown full screen, else 0.
+int GetFullScreen();
 
 // ---- input ---------------------------------------------------------------
 
@@ -84,6 +100,17 @@ constexpr int kKeyRightShift = 0x36;
 constexpr int kKeyRightCtrl = 0x9D;
 constexpr int kKeyPageUp = 0xC9;
 constexpr int kKeyPageDown = 0xD1;
+constexpr int kKeyTab = 0x0F;
+constexpr int kKeyEnter = 0x1C;
+constexpr int kKeyL = 0x26;
+constexpr int kKeySpace = 0x39;
+constexpr int kKeyF2 = 0x3C;
+constexpr int kKeyF11 = 0x57;
+constexpr int kKeyKeypadEnter = 0x9C;
+constexpr int kKeyUp = 0xC8;
+constexpr int kKeyLeft = 0xCB;
+constexpr int kKeyRight = 0xCD;
+constexpr int kKeyDown = 0xD0;
 // 1 while the key is held, or when it was pressed since the last
 // PumpMessages (a tap shorter than a frame still counts for that frame);
 // else 0. Keys are seen while the window has the keyboard focus.

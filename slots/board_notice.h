@@ -11,6 +11,7 @@ enum class NoticeTopic {
   kSave,            // the board files could not be written
   kSettingsUnread,  // config.txt is there but cannot be read
   kListUnread,      // se_list.txt is there but cannot be read
+  kShowUnread,      // zarbelle.txt is there but cannot be read
   kListedSounds,    // sounds of the list that did not load at start
   kChosenFile,      // a file chosen or dropped that was not taken
   kDrop,            // files of a drop that were not placed

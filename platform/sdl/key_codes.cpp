@@ -38,6 +38,17 @@ constexpr KeyName kKeys[] = {
     {kKeyRightCtrl, SDL_SCANCODE_RCTRL},
     {kKeyPageUp, SDL_SCANCODE_PAGEUP},
     {kKeyPageDown, SDL_SCANCODE_PAGEDOWN},
+    {kKeyTab, SDL_SCANCODE_TAB},
+    {kKeyEnter, SDL_SCANCODE_RETURN},
+    {kKeyL, SDL_SCANCODE_L},
+    {kKeySpace, SDL_SCANCODE_SPACE},
+    {kKeyF2, SDL_SCANCODE_F2},
+    {kKeyF11, SDL_SCANCODE_F11},
+    {kKeyKeypadEnter, SDL_SCANCODE_KP_ENTER},
+    {kKeyUp, SDL_SCANCODE_UP},
+    {kKeyLeft, SDL_SCANCODE_LEFT},
+    {kKeyRight, SDL_SCANCODE_RIGHT},
+    {kKeyDown, SDL_SCANCODE_DOWN},
 };
 
 }  // namespace

@@ -45,6 +45,7 @@ struct KitConfig {
 struct Kit {
   bool running = false;
   bool closed = false;
+  bool endAsked = false;  // by the system, not by the window's close
   bool ignoreButtons = false;
   // Presses seen by the last event pump: a click or key tap shorter than a
   // frame still reads as held for that frame.
@@ -391,8 +392,23 @@ int PumpMessages() {
     }
   }
   if (InstanceSocketAskedToShow()) ShowInFront();
-  if (EndRequested()) kit.closed = true;
+  if (EndRequested()) kit.endAsked = true;
+  if (kit.endAsked) kit.closed = true;
   return kit.closed ? -1 : 0;
+}
+
+int RefuseWindowClose() {
+  if (!kit.running || kit.endAsked) return -1;
+  kit.closed = false;
+  return 0;
+}
+
+int SetFullScreen(int) {
+  return -1;
+}
+
+int GetFullScreen() {
+  return 0;
 }
 
 int PresentFrame() {

@@ -102,6 +102,19 @@ int SetRunInBackground(int) {
 int PumpMessages() {
   return fake.pumpResult;
 }
+int RefuseWindowClose() {
+  ++fake.closeRefusals;
+  if (fake.systemEnd) return -1;
+  fake.pumpResult = 0;
+  return 0;
+}
+int SetFullScreen(int on) {
+  fake.fullScreen = on != 0 ? 1 : 0;
+  return 0;
+}
+int GetFullScreen() {
+  return fake.fullScreen;
+}
 int PresentFrame() {
   ++fake.presents;
   return 0;

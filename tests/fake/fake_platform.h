@@ -81,6 +81,9 @@ struct FakePlatform {
   int initResult = 0;
   int deviceOpenResult = 0;  // PrefetchSounds with no paths: -1 as for a second copy
   int pumpResult = 0;
+  bool systemEnd = false;  // the close PumpMessages reports was asked for by the system
+  int closeRefusals = 0;   // RefuseWindowClose calls
+  int fullScreen = 0;      // SetFullScreen's last state
   std::set<std::string> loadablePaths;
   std::optional<std::string> dialogAnswer;  // nullopt: the user cancels
   std::vector<DragFiles> drops;             // waiting to be taken, oldest first

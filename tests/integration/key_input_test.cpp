@@ -20,12 +20,15 @@ const struct {
   int keyCode;
   SDL_Scancode scancode;
 } kKeyPositions[] = {
-    {0x01, SDL_SCANCODE_ESCAPE},    {0x02, SDL_SCANCODE_1},     {0x06, SDL_SCANCODE_5},
-    {0x0E, SDL_SCANCODE_BACKSPACE}, {0x10, SDL_SCANCODE_Q},     {0x14, SDL_SCANCODE_T},
-    {0x1D, SDL_SCANCODE_LCTRL},     {0x1E, SDL_SCANCODE_A},     {0x22, SDL_SCANCODE_G},
-    {0x2A, SDL_SCANCODE_LSHIFT},    {0x2C, SDL_SCANCODE_Z},     {0x30, SDL_SCANCODE_B},
-    {0x36, SDL_SCANCODE_RSHIFT},    {0x9D, SDL_SCANCODE_RCTRL}, {0xC9, SDL_SCANCODE_PAGEUP},
-    {0xD1, SDL_SCANCODE_PAGEDOWN},
+    {0x01, SDL_SCANCODE_ESCAPE},    {0x02, SDL_SCANCODE_1},        {0x06, SDL_SCANCODE_5},
+    {0x0E, SDL_SCANCODE_BACKSPACE}, {0x10, SDL_SCANCODE_Q},        {0x14, SDL_SCANCODE_T},
+    {0x1D, SDL_SCANCODE_LCTRL},     {0x1E, SDL_SCANCODE_A},        {0x22, SDL_SCANCODE_G},
+    {0x2A, SDL_SCANCODE_LSHIFT},    {0x2C, SDL_SCANCODE_Z},        {0x30, SDL_SCANCODE_B},
+    {0x36, SDL_SCANCODE_RSHIFT},    {0x9D, SDL_SCANCODE_RCTRL},    {0xC9, SDL_SCANCODE_PAGEUP},
+    {0xD1, SDL_SCANCODE_PAGEDOWN},  {0x0F, SDL_SCANCODE_TAB},      {0x1C, SDL_SCANCODE_RETURN},
+    {0x26, SDL_SCANCODE_L},         {0x39, SDL_SCANCODE_SPACE},    {0x3C, SDL_SCANCODE_F2},
+    {0x57, SDL_SCANCODE_F11},       {0x9C, SDL_SCANCODE_KP_ENTER}, {0xC8, SDL_SCANCODE_UP},
+    {0xCB, SDL_SCANCODE_LEFT},      {0xCD, SDL_SCANCODE_RIGHT},    {0xD0, SDL_SCANCODE_DOWN},
 };
 
 TEST_F(Keys, EachKeyCodeReadsItsKeyPositionForTheFrameOfATap) {
@@ -48,7 +51,7 @@ TEST_F(Keys, EachKeyCodeReadsItsKeyPositionForTheFrameOfATap) {
 TEST_F(Keys, KeysTheBoardDoesNotUseReadAsUp) {
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_Y);
   ASSERT_EQ(PumpMessages(), 0);
-  for (int code : {0x00, 0x15, 0x0F, 0x1C, 0xFF, 0x200, -1}) EXPECT_EQ(IsKeyHeld(code), 0) << code;
+  for (int code : {0x00, 0x15, 0x18, 0x3B, 0xFF, 0x200, -1}) EXPECT_EQ(IsKeyHeld(code), 0) << code;
 }
 
 }  // namespace

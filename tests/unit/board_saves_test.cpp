@@ -3,6 +3,8 @@
 // files kept, and a save cut short finished at the next start.
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/app.h"
@@ -141,7 +143,79 @@ TEST_F(BoardSaves, AnUnreadableListIsKeptUntilTheUsersOwnChangeAndThenMovedAside
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
   EXPECT_EQ(BoardNoticeText(NoticeTopic::kListUnread), nullptr);
 }
+
+TEST_F(BoardSaves, AnOwnFileThatCannotBeReadIsKeptUntilASettingChanges) {
+  ASSERT_EQ(mkfifo((folder_ + "/zarbelle.txt").c_str(), 0644), 0);
+  StartBoard();
+  ASSERT_NE(BoardNoticeText(NoticeTopic::kShowUnread), nullptr);
+  board_->mainVolume = 20.0f;
+  ASSERT_TRUE(SaveBoardFiles(board_));
+  struct stat info;
+  ASSERT_EQ(lstat((folder_ + "/zarbelle.txt").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "a change of another file leaves it";
+  board_->showLock = true;
+  ASSERT_TRUE(SaveBoardFiles(board_));
+  ASSERT_EQ(lstat((folder_ + "/zarbelle.txt").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_NE(ReadFile("zarbelle.txt").find("lock = on\n"), std::string::npos);
+  ASSERT_EQ(lstat((folder_ + "/zarbelle.txt.unread").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(BoardNoticeText(NoticeTopic::kShowUnread), nullptr);
+}
 #endif
+
+// The board's own file: its settings come back at the next start, lines
+// the board does not know stay, and one that cannot be read is kept.
+TEST_F(BoardSaves, TheBoardsOwnFileKeepsItsSettingsAndWhatItDoesNotKnow) {
+  WriteFile("zarbelle.txt", "# mine\nfuture.key = 1\nlock = on\nbutton.7.level = -9\n");
+  StartBoard();
+  EXPECT_TRUE(board_->showLock);
+  EXPECT_EQ(board_->slots[6]->levelDb, -9);
+  EXPECT_EQ(board_->slots[7]->levelDb, 0);
+  board_->showLock = false;
+  board_->matchLoudness = true;
+  board_->slots[6]->levelDb = 0;
+  board_->slots[119]->levelDb = 12;
+  ASSERT_GE(FramesUntilSaveHanded(100, 700, 0, 2000), 0) << "a setting is a change to save";
+  FakeFinishBackground();
+  EXPECT_EQ(ReadFile("zarbelle.txt"),
+            "# mine\nfuture.key = 1\nlock = off\nloudness.match = on\nbutton.120.level = 12\n");
+  EXPECT_EQ(ReadFile("config.txt"), "") << "the other files unchanged";
+  DestroyBoard(board_);
+  StartBoard();
+  EXPECT_FALSE(board_->showLock);
+  EXPECT_TRUE(board_->matchLoudness);
+  EXPECT_EQ(board_->slots[119]->levelDb, 12);
+}
+
+TEST_F(BoardSaves, ABrokenOrMissingOwnFileGivesDefaultsAndLosesNothingElse) {
+  const std::string broken[] = {"", std::string("\x00\x01\x02\xff\xfe", 5),
+                                "lock = perhaps\nbutton.1.level = loud\n",
+                                "button.1.level = -400\n"};
+  for (const std::string& text : broken) {
+    WriteFile("config.txt", "30\n40\n0\n");
+    WriteFile("se_list.txt", "a.wav\n");
+    Loadable("a.wav");
+    WriteFile("zarbelle.txt", text);
+    StartBoard();
+    EXPECT_FALSE(board_->showLock) << text;
+    EXPECT_EQ(board_->slots[0]->levelDb, text.find("-400") != std::string::npos ? -40 : 0) << text;
+    EXPECT_EQ(board_->mainVolume, 30.0f);
+    EXPECT_EQ(board_->playMode, 0);
+    EXPECT_STREQ(board_->slots[0]->listName, "a.wav");
+    EXPECT_EQ(BoardNoticeText(NoticeTopic::kShowUnread), nullptr);
+    DestroyBoard(board_);
+    board_ = nullptr;
+  }
+  // No file at all: nothing is made until there is something to keep.
+  std::remove((folder_ + "/zarbelle.txt").c_str());
+  StartBoard();
+  EXPECT_FALSE(board_->matchLoudness);
+  EXPECT_FALSE(FileExists("zarbelle.txt"));
+  board_->matchLoudness = true;
+  ASSERT_TRUE(SaveBoardFiles(board_));
+  EXPECT_NE(ReadFile("zarbelle.txt").find("loudness.match = on\n"), std::string::npos);
+}
 
 TEST_F(BoardSaves, AJournalTheFilesNoLongerFitIsDroppedAndOneThatFitsIsFinished) {
   WriteFile("config.txt", "1\n2\n0\n");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/board_saves.h"
 #include "board/slot_levels.h"
 #include "board_fixture.h"
 #include "slots/slot.h"
@@ -111,6 +112,45 @@ TEST_F(LoudnessMatch, ANewSoundIsMeasuredAndStartsAtItsMatchedLevel) {
   EXPECT_EQ(Slot(1).levelDb, 0);
   EXPECT_EQ(fake.loudnessRequests.size(), before + 1);
   EXPECT_DOUBLE_EQ(SoundOf(1).gainDb, 16.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The levels and the figures measured are kept in the board's own file and
+// come back at the next start; a figure of a file since changed is measured
+// again, one that does not parse is ignored.
+TEST_F(LoudnessMatch, LevelsAndFiguresAreKeptInTheBoardsOwnFile) {
+  board_->matchLoudness = true;
+  for (int i = 0; i < 4; ++i) Frame(0, 0, 0);
+  fake.wheel = -7;
+  Frame(SlotCentreX(3), SlotCentreY(3), 0);
+  fake.wheel = 0;
+  ASSERT_TRUE(SaveBoardFiles(board_));
+  FakeFinishBackground();
+  const std::string kept = ReadFile("zarbelle.txt");
+  EXPECT_NE(kept.find("button.3.level = -7\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("button.1.loudness = -12.0 -9.0 1000 1700000000\n"), std::string::npos);
+  EXPECT_NE(kept.find("button.20.loudness = -32.0 -29.0 1000 1700000000\n"), std::string::npos);
+  EXPECT_EQ(kept.find("button.21.loudness"), std::string::npos) << "an empty slot keeps none";
+  DestroyBoard(board_);
+  board_ = nullptr;
+  // Slot 2's file has changed since; slot 4's line is broken.
+  fake.stamps["se/quiet.wav"] = {2000, 1700000100};
+  std::string text = ReadFile("zarbelle.txt");
+  text += "button.4.loudness = loud\n";
+  WriteFile("zarbelle.txt", text);
+  fake.loudnessRequests.clear();
+  StartBoard();
+  EXPECT_EQ(board_->slots[2]->levelDb, -7);
+  EXPECT_EQ(board_->slots[0]->loudness.known, 1);
+  EXPECT_DOUBLE_EQ(board_->slots[0]->loudness.lufs, -12.0);
+  for (int i = 0; i < 4; ++i) Frame(0, 0, 0);
+  // Only the quiet files, whose size and time changed, are measured again.
+  EXPECT_EQ(fake.loudnessRequests.size(), 10u);
+  for (const std::string& path : fake.loudnessRequests) EXPECT_EQ(path, "se/quiet.wav");
+  EXPECT_DOUBLE_EQ(fake.sounds[HandleOf(3)].gainDb, -11.0) << "matched, its own level on top";
 }
 
 }  // namespace
