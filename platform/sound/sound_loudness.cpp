@@ -1,5 +1,21 @@
 // Files' loudness, measured on the survey thread with libebur128 from the
-// file's own samples (its own rate and channels).
+// file's own samples (its own rate and channels). A build without the
+// library (ZARBELLE_LOUDNESS not defined) measures nothing: every request
+// is refused.
+#include "platform/platform.h"
+
+#ifndef ZARBELLE_LOUDNESS
+
+int RequestSoundLoudness(const char*) {
+  return -1;
+}
+
+int TakeSoundLoudness(int, SoundLoudness*) {
+  return -1;
+}
+
+#else
+
 #include <ebur128.h>
 
 #include <algorithm>
@@ -114,3 +130,5 @@ int TakeSoundLoudness(int request, SoundLoudness* loudness) {
   requests.erase(found);
   return state;
 }
+
+#endif  // ZARBELLE_LOUDNESS
