@@ -18,9 +18,9 @@ find_library(SOXR_LIBRARY soxr REQUIRED)
 add_library(soxr_static INTERFACE)
 target_include_directories(soxr_static INTERFACE ${SOXR_INCLUDE_DIR})
 target_link_libraries(soxr_static INTERFACE ${SOXR_LIBRARY})
-# libebur128, the loudness measurement. A prefix made before it was on
-# deps.sh's list builds a program that measures no loudness (see
-# platform/sound/sound_loudness.cpp); tools/windows/deps.sh adds it.
+# libebur128, the loudness measurement, when the prefix has it (a
+# cmake_library line for it in tools/windows/deps.sh). Without it the
+# program measures no loudness (platform/sound/sound_loudness.cpp).
 find_path(EBUR128_INCLUDE_DIR ebur128.h)
 find_library(EBUR128_LIBRARY ebur128)
 add_library(ebur128_static INTERFACE)
