@@ -68,15 +68,19 @@ int main(int argc, char** argv) {
   std::vector<double> whole;
   int rendersBefore = 0;
   for (int i = 0; i < kSlotsPerPage; ++i) rendersBefore += board->slots[i]->marks.renders;
-  for (int frame = 0; frame < kFrames; ++frame) {
+  // Frames of the marks alone, then frames of the slots drawn whole.
+  for (int frame = 0; frame < 2 * kFrames; ++frame) {
     PumpMessages();
     ClearDrawTarget();
-    double begun = NowUs();
-    for (int i = 0; i < kSlotsPerPage; ++i) DrawSlotMarks(board->slots[i], look);
-    marks.push_back(NowUs() - begun);
-    begun = NowUs();
-    for (int i = 0; i < kSlotsPerPage; ++i) DrawSlot(board->slots[i], look);
-    whole.push_back(NowUs() - begun);
+    const double begun = NowUs();
+    for (int i = 0; i < kSlotsPerPage; ++i) {
+      if (frame < kFrames) {
+        DrawSlotMarks(board->slots[i], look);
+      } else {
+        DrawSlot(board->slots[i], look);
+      }
+    }
+    (frame < kFrames ? marks : whole).push_back(NowUs() - begun);
     PresentFrame();
     SDL_Delay(16);
   }
@@ -84,8 +88,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kSlotsPerPage; ++i) renders += board->slots[i]->marks.renders;
   Report("marks of 20 playing slots", marks);
   Report("20 playing slots drawn whole (with their marks)", whole);
-  std::printf("mark texts drawn again: %d in %d frames (%.2f a frame)\n", renders, kFrames,
-              static_cast<double>(renders) / kFrames);
+  std::printf("mark texts drawn again: %d in %d frames (%.2f a frame)\n", renders, 2 * kFrames,
+              static_cast<double>(renders) / (2 * kFrames));
   DestroyBoard(board);
   EndKit();
   return 0;
