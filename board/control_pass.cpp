@@ -3,10 +3,12 @@
 #include "board/board.h"
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
+#include "board/loudness_match.h"
 #include "board/other_pages.h"
 #include "board/remote_command.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
+#include "board/slot_levels.h"
 #include "board/startup_directory.h"
 #include "board/window_keys.h"
 #include "slots/slot.h"
@@ -75,6 +77,9 @@ void RunControlPass(SoundBoard* board) {
   PlaceDroppedFiles(SlotPageOf(board));
   FinishSlotCopies(board->slots, SlotLookOf(board));
   RetryMissingSounds(board);
+  RunSlotWheel(board);
+  RunLoudnessMatch(board);
+  ApplySlotLevels(board);
 
   const int first = board->pageIndex * kSlotsPerPage;
   for (int i = first; i < first + kSlotsPerPage; ++i) {

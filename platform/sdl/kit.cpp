@@ -51,6 +51,7 @@ struct Kit {
   // Presses seen by the last event pump: a click or key tap shorter than a
   // frame still reads as held for that frame.
   int buttonsPressed = 0;
+  int wheel = 0;  // notches turned since the last PumpMessages
   std::bitset<SDL_NUM_SCANCODES> keysPressed;
   SDL_Window* window = nullptr;
   Uint64 lastFrame = 0;
@@ -418,9 +419,15 @@ int PumpMessages() {
   if (!kit.running || kit.closed) return -1;
   kit.buttonsPressed = 0;
   kit.keysPressed.reset();
+  kit.wheel = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) kit.closed = true;
+    if (event.type == SDL_MOUSEWHEEL) {
+      const int notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      kit.wheel += notches;
+    }
     if (event.type == SDL_MOUSEBUTTONDOWN) {
       if (event.button.button == SDL_BUTTON_LEFT) kit.buttonsPressed |= kMouseLeft;
       if (event.button.button == SDL_BUTTON_RIGHT) kit.buttonsPressed |= kMouseRight;
@@ -561,6 +568,10 @@ int GetMouseButtons() {
     ResumePointerCapture();
   }
   return buttons;
+}
+
+int GetMouseWheel() {
+  return kit.running ? kit.wheel : 0;
 }
 
 void* BoardWindowHandle() {

@@ -24,6 +24,14 @@ struct FakeSound {
   int fades = 0;             // FadeOutSound calls while it played
   int fadeMilliseconds = 0;  // of the last one
   int volumeCalls = 0;
+  double gainDb = 0.0;  // SetSoundGainDb
+  // What GetSoundTimes reports, set by the test: its length, how far the
+  // start has played, and the fade's time left (-1 none). playing and
+  // looped come from above.
+  int lengthMs = 60000;
+  int lengthExact = 1;
+  int positionMs = 0;
+  int fadeLeftMs = -1;
 };
 
 struct FakeImage {
@@ -69,6 +77,7 @@ struct FakePlatform {
   int mouseX = 0;
   int mouseY = 0;
   int buttons = 0;
+  int wheel = 0;  // GetMouseWheel: notches this frame
   std::set<int> keysHeld;
   int initResult = 0;
   int deviceOpenResult = 0;  // PrefetchSounds with no paths: -1 as for a second copy
@@ -113,6 +122,13 @@ struct FakePlatform {
   void* pendingData = nullptr;
   int (*displayLostHandler)() = nullptr;
   std::vector<std::string> sentLines;  // every SendRemoteLine
+  // Loudness: the figures of the files that can be measured, by path (size
+  // and time come from stamps); the paths asked for, in order; each
+  // request is answered at its first TakeSoundLoudness unless held.
+  std::map<std::string, SoundLoudness> loudness;
+  std::map<std::string, std::pair<long long, long long>> stamps;  // GetFileStamp
+  std::vector<std::string> loudnessRequests;
+  bool loudnessHeld = false;
 };
 
 extern FakePlatform fake;

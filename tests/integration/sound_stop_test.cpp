@@ -196,7 +196,19 @@ TEST_F(SoundStopTest, StartRightAfterAStopPlaysFromTheBeginning) {
   const std::size_t trailing = static_cast<std::size_t>(last - in.rbegin());
   const std::size_t restart = heard.end + trailing - in.size();
   ASSERT_GE(restart - heard.begin, 2 * 9600u) << "the first start played first";
-  EXPECT_TRUE(std::equal(in.begin() + after_ramp, in.end(), out.begin() + restart + after_ramp))
+  // Where the ramp and the new start together pass full scale, the limiter
+  // turns the sum down (never flipping a sample's sign) and then lets it
+  // back up: past that it is the sound exactly.
+  const std::size_t settled =
+      after_ramp +
+      2 * static_cast<std::size_t>(kRampFrames + kLimiterHoldFrames + kLimiterReleaseFrames);
+  ASSERT_LT(settled, in.size());
+  for (std::size_t i = after_ramp; i < settled; ++i) {
+    const int heard_sample = out[restart + i];
+    ASSERT_LE(std::abs(heard_sample), std::abs(in[i]) + 1) << i;
+    ASSERT_GE(heard_sample * in[i], 0) << i;
+  }
+  EXPECT_TRUE(std::equal(in.begin() + settled, in.end(), out.begin() + restart + settled))
       << "the second start is the sound from its first frame";
 }
 
