@@ -40,7 +40,7 @@ struct Measure {
 };
 
 // Main thread.
-std::map<int, std::shared_ptr<Measure>> requests;
+std::map<int, std::shared_ptr<Measure> > requests;
 int lastRequest = 0;
 
 std::size_t ReadForCheck(void* file, std::uint64_t offset, void* out, std::size_t bytes) {
