@@ -317,6 +317,29 @@ TEST_F(SoundStopTest, FadeFallsSmoothlyToSilenceOverItsTime) {
       std::all_of(out.begin() + 2 * fall.end, out.end(), [](std::int16_t s) { return s == 0; }));
 }
 
+// A sound played from its file, faded out as a fade of everything does:
+// once it is silent it is no longer playing, long before its own end.
+TEST_F(SoundStopTest, AFadedStreamedSoundEndsWithItsFade) {
+  const int rate = DeviceRate();
+  ASSERT_GT(rate, 0);
+  for (const char* name : {"long_vorbis.ogg", "long.mp3"}) {
+    int sound = LoadSound(FixturePath(name).c_str(), kBuffers);
+    ASSERT_GE(sound, 0) << name;
+    ASSERT_EQ(SetSoundVolume(kFullLevel, sound), 0);
+    ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+    ASSERT_TRUE(WaitForFrames(4800));
+    ASSERT_EQ(FadeOutSound(sound, 2000), 0);
+    // The board sets every level again each frame while the fade runs.
+    for (int frame = 0; frame < 180; ++frame) {
+      ASSERT_EQ(SetSoundVolume(kFullLevel - frame % 2, sound), 0);
+      ASSERT_TRUE(WaitForFrames(static_cast<std::size_t>(rate / 60)));
+    }
+    EXPECT_EQ(GetSoundState(sound), 0) << name << ": still playing a second after a 2 s fade";
+    DeleteSound(sound);
+  }
+  EndSession();
+}
+
 class SoundFadeEndTest : public SoundStopTest, public testing::WithParamInterface<bool> {};
 
 // Stopping a fading sound ramps it down from where its fade has got to; a
