@@ -11,11 +11,27 @@ namespace {
 constexpr char kUsage[] =
     "usage: zarbelle [FOLDER]\n"
     "       zarbelle --user-board\n"
+    "       zarbelle --play N | --stop N | --toggle N | --stop-all | --fade-all |\n"
+    "                --page P | --level PERCENT\n"
     "Runs the sound board in FOLDER, or in the current directory without one.\n"
     "  --user-board  the user's own board folder, $XDG_DATA_HOME/zarbelle/board\n"
     "                (~/.local/share/zarbelle/board), made on first start\n"
-    "  --help        this text\n";
-constexpr char kShortUsage[] = "usage: zarbelle [FOLDER | --user-board | --help]\n";
+    "  --help        this text\n"
+    "\n"
+    "Plays the board this user already runs, as its window would, and ends:\n"
+    "  --play N      starts button N (1-120, on any page) unless it plays\n"
+    "  --stop N      stops button N if it plays\n"
+    "  --toggle N    as a click on button N: starts it, or stops it\n"
+    "  --stop-all    stops every sound, as the stop-all button\n"
+    "  --fade-all    fades every sound out, as stop-all with Shift\n"
+    "  --page P      shows page P (1-6)\n"
+    "  --level PERCENT  sets the level strip of the page shown (0-100)\n"
+    "Exit 0 when the board took the command, 1 when no board runs (nothing is\n"
+    "started) or it did not take it, 2 for a bad argument.\n";
+constexpr char kShortUsage[] =
+    "usage: zarbelle [FOLDER | --user-board | --help]\n"
+    "       zarbelle --play N | --stop N | --toggle N | --stop-all | --fade-all |\n"
+    "                --page P | --level PERCENT\n";
 
 int Refuse(const char* what, const char* why) {
   std::fprintf(stderr, "zarbelle: %s: %s\n", what, why);

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int kLowestLevelDb = -40;
-constexpr int kHighestLevelDb = 12;
-
 // The file as read at start: every line the board does not set stays.
 ShowText readShow;
 
@@ -33,6 +30,29 @@ const char* ButtonKey(char (&key)[32], int slotNumber, const char* what) {
   return key;
 }
 
+// A file's loudness as kept: "LUFS TRUE_PEAK SIZE MODIFIED".
+void ApplyLoudness(const ShowText& show, const char* key, SoundSlot* slot) {
+  const std::string* value = ShowValue(show, key);
+  SlotLoudness kept{};
+  if (value != nullptr && std::sscanf(value->c_str(), "%lf %lf %lld %lld", &kept.lufs,
+                                      &kept.truePeakDb, &kept.size, &kept.modified) == 4) {
+    kept.known = 1;
+    slot->loudness = kept;
+  }
+}
+
+void FillLoudness(const SoundSlot* slot, const char* key, ShowText* show) {
+  const SlotLoudness& kept = slot->loudness;
+  if (kept.known != 1) {
+    RemoveShowValue(show, key);
+    return;
+  }
+  char value[96];
+  std::snprintf(value, sizeof value, "%.1f %.1f %lld %lld", kept.lufs, kept.truePeakDb, kept.size,
+                kept.modified);
+  SetShowValue(show, key, value);
+}
+
 }  // namespace
 
 void ApplyShowText(const ShowText& show, SoundBoard* board) {
@@ -45,6 +65,7 @@ void ApplyShowText(const ShowText& show, SoundBoard* board) {
     if (slot == nullptr) continue;
     slot->levelDb = ShowInteger(show, ButtonKey(key, slot->slotNumber, "level"), 0, kLowestLevelDb,
                                 kHighestLevelDb);
+    ApplyLoudness(show, ButtonKey(key, slot->slotNumber, "loudness"), slot);
   }
 }
 
@@ -62,6 +83,7 @@ void FillShowText(const SoundBoard* board, ShowText* show) {
     } else {
       RemoveShowValue(show, key);
     }
+    FillLoudness(slot, ButtonKey(key, slot->slotNumber, "loudness"), show);
   }
 }
 

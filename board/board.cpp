@@ -36,6 +36,9 @@ SoundBoard* CreateBoard() {
   board->nameFont = CreateFontToHandle(kFontFace, board->nameFontSize, -1, kFontAntialiased);
   board->labelFontSize = 26;
   board->labelFont = CreateFontToHandle(kFontFace, board->labelFontSize, -1, kFontAntialiased);
+  board->countdownFontSize = 40;
+  board->countdownFont =
+      CreateFontToHandle(kFontFace, board->countdownFontSize, -1, kFontAntialiased);
 
   board->colourIdle = MakeColour(0, 255, 0);
   board->colourActive = MakeColour(255, 0, 0);
@@ -144,10 +147,17 @@ void DestroyBoard(SoundBoard* board) {
 }
 
 SlotLook SlotLookOf(const SoundBoard* board) {
-  return {board->nameFont,           board->nameFontSize,    board->colourText,
-          board->colourIdle,         board->colourActive,    board->colourHover,
-          board->colourEmpty,        kScreenWidth,           MakeColour(48, 48, 48),
-          MakeColour(255, 255, 255), MakeColour(255, 170, 0)};
+  SlotLook look{board->nameFont,          board->nameFontSize, board->colourText,
+                board->colourIdle,        board->colourActive, board->colourHover,
+                board->colourEmpty,       kScreenWidth,        MakeColour(48, 48, 48),
+                MakeColour(255, 255, 255)};
+  look.countdownFont = board->countdownFont;
+  look.countdownFontSize = board->countdownFontSize;
+  look.colourMark = MakeColour(0, 0, 0);
+  look.colourBarTrack = MakeColour(255, 170, 170);
+  look.levelShownSlot = board->levelShownSlot;
+  look.colourPreview = MakeColour(255, 170, 0);
+  return look;
 }
 
 void DrawHoverHalo(const SoundBoard* board, const ButtonRect& rect) {

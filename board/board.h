@@ -35,6 +35,10 @@ struct SoundBoard {
   int labelFont;
   int nameFontSize;
   int nameFont;
+  int countdownFontSize;  // the time left on a playing button
+  int countdownFont;
+  int levelShownSlot;         // the slot whose level the wheel last turned, 0 none
+  long long levelShownUntil;  // until when its name at the top shows that level
   int mouseX;
   int mouseY;
   int leftDown;

@@ -3,8 +3,12 @@
 #include "board/board.h"
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
+#include "board/loudness_match.h"
+#include "board/other_pages.h"
+#include "board/remote_command.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
+#include "board/slot_levels.h"
 #include "board/startup_directory.h"
 #include "board/window_keys.h"
 #include "slots/slot.h"
@@ -70,11 +74,17 @@ void RunControlPass(SoundBoard* board) {
   RunPlayModeToggle(board);
   RunPageButtons(board);
   RunPageKeys(board);
+  DrawOtherPagesPlaying(board);
+  // What other programs of the user's sent since the last frame.
+  RunRemoteCommands(board);
   RunSettingsControl(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));
   FinishSlotCopies(board->slots, SlotLookOf(board));
   RetryMissingSounds(board);
+  RunSlotWheel(board);
+  RunLoudnessMatch(board);
+  ApplySlotLevels(board);
 
   const int first = board->pageIndex * kSlotsPerPage;
   for (int i = first; i < first + kSlotsPerPage; ++i) {

@@ -18,6 +18,19 @@ find_library(SOXR_LIBRARY soxr REQUIRED)
 add_library(soxr_static INTERFACE)
 target_include_directories(soxr_static INTERFACE ${SOXR_INCLUDE_DIR})
 target_link_libraries(soxr_static INTERFACE ${SOXR_LIBRARY})
+# libebur128, the loudness measurement, when the prefix has it (a
+# cmake_library line for it in tools/windows/deps.sh). Without it the
+# program measures no loudness (platform/sound/sound_loudness.cpp).
+find_path(EBUR128_INCLUDE_DIR ebur128.h)
+find_library(EBUR128_LIBRARY ebur128)
+add_library(ebur128_static INTERFACE)
+if(EBUR128_INCLUDE_DIR AND EBUR128_LIBRARY)
+  target_include_directories(ebur128_static INTERFACE ${EBUR128_INCLUDE_DIR})
+  target_link_libraries(ebur128_static INTERFACE ${EBUR128_LIBRARY})
+  target_compile_definitions(ebur128_static INTERFACE ZARBELLE_LOUDNESS=1)
+else()
+  message(WARNING "libebur128 not in the Windows prefix: loudness is not measured")
+endif()
 
 set(ZARBELLE_WINDOWS_LIBRARIES
     # mpg123's own .pc leaves out the shell path calls it makes.

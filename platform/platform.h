@@ -122,6 +122,9 @@ constexpr int kMouseRight = 2;
 constexpr int kMouseMiddle = 4;
 // Bit set of the buttons held now.
 int GetMouseButtons();
+// Notches the mouse wheel turned over the window since the last
+// PumpMessages: positive away from the user (up), negative towards.
+int GetMouseWheel();
 
 // ---- drawing -------------------------------------------------------------
 
@@ -188,6 +191,43 @@ int StopSound(int sound);
 int FadeOutSound(int sound, int milliseconds);
 // level 0..255; attenuation 5000 * log10(level / 255) hundredths of a dB.
 int SetSoundVolume(int level, int sound);
+// A gain of its own for the sound, in dB (-100 to +24), on top of the
+// level SetSoundVolume gives it; 0 at first. Heard at once on a playing
+// sound, without a click, and on later starts. The mix of all sounds never
+// goes past full scale: a sum that would is turned down, never clipped.
+int SetSoundGainDb(int sound, double decibels);
+
+// Where a sound is, as the mixer plays it: its length and, while it plays,
+// the place of its current start. Milliseconds.
+struct SoundTimes {
+  int lengthMs;     // the whole sound; -1 when not known
+  int lengthExact;  // 0 while lengthMs is the file's own estimate (an MP3
+                    // whose frames are being counted in the background)
+  int playing;      // 1 while it plays (as GetSoundState)
+  int looping;      // 1 when the start playing loops
+  int positionMs;   // how far the current pass has played; 0 when not playing
+  int fadeLeftMs;   // the fade-out's time left; -1 when not fading
+};
+// 0 with times filled, or -1 for an invalid handle.
+int GetSoundTimes(int sound, SoundTimes* times);
+
+// A sound file's loudness as EBU R128 measures it, and the file's size and
+// modification time when it was measured.
+struct SoundLoudness {
+  double loudnessLufs;  // integrated; -HUGE_VAL for a file that is silent
+  double truePeakDb;    // true peak, dBTP
+  long long size;
+  long long modified;  // seconds since 1970
+};
+// Measures the file at path (from the current directory) on a thread of the
+// sound engine, once the board has shown its first frame, one file after
+// another: a request number (1 or more), or -1 when the file cannot be
+// opened.
+int RequestSoundLoudness(const char* path);
+// 1 with loudness filled once measured, 0 while the request waits or runs,
+// -1 when the file could not be measured or the request is unknown. A
+// request answered with 1 or -1 is forgotten.
+int TakeSoundLoudness(int request, SoundLoudness* loudness);
 int DeleteSound(int sound);
 int DeleteAllSounds();
 
@@ -280,7 +320,7 @@ constexpr int kDragPathLength = 4096;  // a full path as long as the system allo
 
 // One drop: the files let go on the window at once, in their order.
 struct DragFiles {
-  int x;  // window pixels where they were let go
+  int x;  // where they were let go, in the board's pixels as the mouse reads
   int y;
   int count;                                   // at most kMaxDragFiles
   char paths[kMaxDragFiles][kDragPathLength];  // empty where a path does not fit
@@ -305,6 +345,10 @@ int CopyFileA(const char* existingPath, const char* newPath, int failIfExists);
 // The absolute form of path with every link resolved, into buffer: its
 // length, or 0 when the path does not exist or does not fit.
 unsigned GetFullPathNameA(const char* path, unsigned bufferLength, char* buffer, char** filePart);
+
+// The size and modification time (seconds since 1970) of the regular file
+// at path: 0, or -1 when there is none.
+int GetFileStamp(const char* path, long long* size, long long* modified);
 
 // Reads the file at path from its start, handing each piece read to take
 // (which returns 0 to stop there). Only a regular file is read: anything
@@ -367,3 +411,17 @@ constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
 // user's local application data folder). 0, or -1 when
 // there is no such folder to name (it need not exist yet).
 int SHGetFolderPathA(void* owner, int folder, void* token, DWORD flags, char* path);
+
+// ---- commands from other programs ------------------------------------------
+
+// The outcomes of SendRemoteLine.
+constexpr int kRemoteTaken = 0;      // the running board took the line
+constexpr int kRemoteNoBoard = 1;    // no board runs: nothing was started
+constexpr int kRemoteNoAnswer = -1;  // a board runs but did not take it in time
+// The next line another program of this user's sent the running board (one
+// line, without its line break) into line, never waiting: its length, or
+// -1 when none waits.
+int TakeRemoteLine(char* line, int length);
+// From a program that is not the board: hands the line to the board that
+// runs for this user, waiting at most a few seconds for it to be taken.
+int SendRemoteLine(const char* line);

@@ -91,6 +91,7 @@ SoundSlot* CreateSlot(int index, int x, int y, const char* listName, const SlotL
   slot->x = x;
   slot->y = y;
   slot->nameImage = MakeImage(kNameImageWidth, look.nameFontSize, 1);
+  MakeSlotMarkImages(slot, look);
   slot->rect = {x, y, x + kSlotWidth, y + kSlotHeight};
   ClearNames(slot);
   std::memset(slot->listName, 0, sizeof slot->listName);
@@ -182,6 +183,8 @@ void TakeSound(SoundSlot* slot, int sound, const char* chosenPath, const SlotLoo
                float mainVolume) {
   StopCopy(slot);
   slot->soundHandle = sound;
+  slot->levelDb = 0;  // the level goes with the sound
+  slot->loudness = SlotLoudness{};
   slot->fading = 0;
   slot->missing = 0;
   slot->notice = SlotNotice::kNone;
@@ -321,12 +324,21 @@ void DrawHalo(const ButtonRect& rect, Colour colour) {
            rect.y2 + kHaloMargin, colour, 1);
 }
 
-void DrawSlot(const SoundSlot* slot, const SlotLook& look) {
+void DrawSlot(SoundSlot* slot, const SlotLook& look) {
   if (slot->hovered == 1) {
-    const int width = FormattedTextWidth(look.nameFont, "%s", slot->displayName);
     DrawHalo(slot->rect, look.colourHover);
-    DrawFormattedText((look.windowWidth - width) / 2, 1, look.colourText, look.nameFont, "%s",
-                      slot->displayName);
+    if (look.levelShownSlot == slot->slotNumber && slot->soundHandle != -1) {
+      // The wheel turns its level: its name with the level.
+      char label[kPathLength + kMarkTextLength];
+      std::snprintf(label, sizeof label, "%s の音量 %+d dB", slot->displayName, slot->levelDb);
+      const int width = FormattedTextWidth(look.nameFont, "%s", label);
+      DrawFormattedText((look.windowWidth - width) / 2, 1, look.colourText, look.nameFont, "%s",
+                        label);
+    } else {
+      const int width = FormattedTextWidth(look.nameFont, "%s", slot->displayName);
+      DrawFormattedText((look.windowWidth - width) / 2, 1, look.colourText, look.nameFont, "%s",
+                        slot->displayName);
+    }
   }
   const ButtonRect& r = slot->rect;
   if (slot->soundHandle == -1) {
@@ -343,6 +355,7 @@ void DrawSlot(const SoundSlot* slot, const SlotLook& look) {
     const bool playing = GetSoundState(slot->soundHandle) == 1;
     DrawRect(r.x1, r.y1, r.x2, r.y2, playing ? look.colourActive : look.colourIdle, 1);
     DrawImage(r.x1, r.y1 + look.nameFontSize, slot->nameImage, 1);
+    DrawSlotMarks(slot, look);
     // Its copy into the sound folder runs: a band across the lower part.
     if (slot->preparing == 1) {
       const int top = r.y2 - look.nameFontSize - 8;

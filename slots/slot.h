@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "slots/button_rect.h"
+#include "slots/slot_marks.h"
 
 constexpr int kSlotCount = 120;
 constexpr int kSlotsPerPage = 20;
@@ -32,6 +33,14 @@ enum class SlotNotice {
   kCopyUnfinished,  // the board ended before the copy did: the list keeps the earlier name
 };
 
+struct SlotLoudness {
+  int known;
+  double lufs;  // integrated loudness; -HUGE_VAL silent
+  double truePeakDb;
+  long long size;  // the file's, when measured
+  long long modified;
+};
+
 struct SoundSlot {
   int nameImage;    // kNameImageWidth x name font size, with alpha
   int hovered;      // 1 while the mouse is over it (current page only)
@@ -54,9 +63,19 @@ struct SoundSlot {
   // empty, shows listName and loads the file once it appears.
   int missing;
   SlotNotice notice;  // the last outcome, kNone when all went well
-  // The button's own level in dB, on top of its strip's; 0 for a new sound.
+  // The button's own level, in dB on top of its strip's: kLowestLevelDb to
+  // kHighestLevelDb, 0 at first and for every new sound given to it.
   int levelDb;
+  SlotMarkImages marks;  // the time left, length and level shown below the name
+  // The loudness of the slot's file as last measured, for the board to
+  // match; known is 0 until it is measured (and again for a new sound).
+  SlotLoudness loudness;
+  int loudnessRequest;  // the measurement running for it, 0 none
+  int loudnessChecked;  // 1 + the sound handle whose file was last checked; 0 none
 };
+
+constexpr int kLowestLevelDb = -40;
+constexpr int kHighestLevelDb = 12;
 
 // What a slot draws with: the board's name font and colours.
 struct SlotLook {
@@ -67,10 +86,17 @@ struct SlotLook {
   Colour colourActive;
   Colour colourHover;
   Colour colourEmpty;
-  int windowWidth;        // the hovered slot's name is centred across the window
-  Colour colourBand;      // the band a missing or preparing slot shows its state in
-  Colour colourBandText;  // its text
-  Colour colourPreview;   // the frame and band of a slot whose preview plays
+  int windowWidth;           // the hovered slot's name is centred across the window
+  Colour colourBand;         // the band a missing or preparing slot shows its state in
+  Colour colourBandText;     // its text
+  Colour colourPreview = 0;  // the frame and band of a slot whose preview plays
+  int countdownFont = -1;    // the time left of a playing sound
+  int countdownFontSize = 0;
+  Colour colourMark = 0;      // the time left and the bar
+  Colour colourBarTrack = 0;  // behind the bar
+  // The slot (number) whose hovered name shows its level, as the wheel
+  // changes it; 0 none.
+  int levelShownSlot = 0;
 };
 
 // listName is a path inside the sound folder as the slot list holds it,
@@ -103,7 +129,7 @@ void EndSlotCopies(SoundSlot* const* slots, int milliseconds);
 // Tries again to load the listed sound of a slot whose file was missing:
 // true when it now loaded (then played at level, 0..255).
 bool RetryMissingSound(SoundSlot* slot, const SlotLook& look, int level);
-void DrawSlot(const SoundSlot* slot, const SlotLook& look);
+void DrawSlot(SoundSlot* slot, const SlotLook& look);
 // Filled rectangle in colour reaching kHaloMargin beyond rect.
 void DrawHalo(const ButtonRect& rect, Colour colour);
 // Platform level 0..255 of a percent level, truncated.

@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config libx11-dev
   libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev
-  libsndfile1-dev libsoxr-dev zlib1g-dev
+  libsndfile1-dev libsoxr-dev libebur128-dev zlib1g-dev
   fonts-ipafont-gothic sox libsox-fmt-mp3 libsox-fmt-base
 )
 test_packages=(

@@ -16,4 +16,7 @@ bool HoldsInstanceLock();
 bool InstanceLockHeldElsewhere();
 // The lock file last taken or tried; empty before any try.
 std::string InstanceLockPath();
+// Where the running copy's lock is, for a program that only talks to it:
+// nothing is taken or made. Empty when there is no such place.
+std::string ExpectedInstanceLockPath(const char* name);
 void ReleaseInstanceLock();

@@ -29,10 +29,11 @@ bool OwnPrivateFolder(const std::string& path) {
 // else a folder of the user's own in /tmp, made private when missing. Empty
 // when neither is the user's alone: anything in a folder another user can
 // write to may be theirs.
-std::string LockFolder() {
+std::string LockFolder(bool make = true) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/' && OwnPrivateFolder(runtime)) return runtime;
   const std::string shared = "/tmp/zarbelle-" + std::to_string(getuid());
+  if (!make) return OwnPrivateFolder(shared) ? shared : std::string();
   if (mkdir(shared.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
   if (!OwnPrivateFolder(shared)) return std::string();
   struct stat seen;
@@ -81,6 +82,11 @@ bool InstanceLockHeldElsewhere() {
 
 std::string InstanceLockPath() {
   return lastPath;
+}
+
+std::string ExpectedInstanceLockPath(const char* name) {
+  const std::string folder = LockFolder(false);
+  return folder.empty() ? std::string() : folder + "/" + name + ".lock";
 }
 
 bool HoldsInstanceLock() {

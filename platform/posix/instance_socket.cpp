@@ -1,6 +1,7 @@
 #include "platform/desktop/instance_socket.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,25 +14,42 @@
 #include <string>
 
 #include "platform/desktop/instance_lock.h"
+#include "platform/platform.h"
 
 namespace {
 
 constexpr char kShowRequest[] = "show\n";
 constexpr char kShowWord[] = "show";
-// A second copy sends at once and closes; one that keeps a connection
-// open without a word is dropped after this long.
+constexpr char kTakenAnswer[] = "taken\n";
+constexpr char kBusyAnswer[] = "busy\n";
+// A caller sends at once; one that keeps a connection open without a word
+// is dropped after this long.
 constexpr long kPendingMilliseconds = 2000;
-constexpr int kPendingLimit = 4;
+constexpr int kPendingLimit = 8;
+// A line longer than this is no command: its caller is dropped.
+constexpr int kCallBytes = 128;
+// Read from one caller in one frame at most; the rest waits.
+constexpr int kBytesPerFrame = 4096;
+constexpr int kQueuedLines = 64;
+constexpr int kLineLength = kCallBytes;
+// How long a sender waits for the running copy to take its line.
+constexpr int kAnswerMilliseconds = 5000;
 
 struct PendingCall {
   int fd = -1;
   long since = 0;  // milliseconds, monotonic
+  char text[kCallBytes];
+  int used = 0;
 };
 
 struct InstanceSocket {
   int fd = -1;
   std::string path;
   PendingCall pending[kPendingLimit];
+  char lines[kQueuedLines][kLineLength];
+  int firstLine = 0;
+  int lineCount = 0;
+  int refusals = 0;
 };
 
 InstanceSocket door;
@@ -42,10 +60,7 @@ long NowMilliseconds() {
   return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// zarbelle.sock beside the lock file last taken or tried; empty when there
-// is none or the path does not fit a socket address.
-std::string SocketPath() {
-  std::string path = InstanceLockPath();
+std::string SocketPathOf(std::string path) {
   const std::string lockEnd = ".lock";
   if (path.size() <= lockEnd.size() ||
       path.compare(path.size() - lockEnd.size(), lockEnd.size(), lockEnd) != 0) {
@@ -54,6 +69,12 @@ std::string SocketPath() {
   path.replace(path.size() - lockEnd.size(), lockEnd.size(), ".sock");
   if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return std::string();
   return path;
+}
+
+// zarbelle.sock beside the lock file last taken or tried; empty when there
+// is none or the path does not fit a socket address.
+std::string SocketPath() {
+  return SocketPathOf(InstanceLockPath());
 }
 
 sockaddr_un AddressOf(const std::string& path) {
@@ -78,40 +99,134 @@ bool NothingAt(const std::string& path) {
 void ClosePending(PendingCall* call) {
   if (call->fd >= 0) close(call->fd);
   call->fd = -1;
+  call->used = 0;
 }
 
-// Takes every waiting connection into a free place; with none free, the
+void DropPending(PendingCall* call) {
+  ClosePending(call);
+  ++door.refusals;
+}
+
+// The caller's process runs as this user: the socket's mode keeps others
+// out already, and this holds where the folder is reachable anyway.
+bool SameUser(int fd) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
+         peer.uid == getuid();
+}
+
+// Takes every waiting connection of this user's into a free place; with
+// none free, the caller that has waited longest is let go for it, so that
+// callers who say nothing cannot keep a command out. Another user's
 // connection is closed unread.
 void AcceptWaiting() {
   for (;;) {
     const int fd = accept4(door.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
+    if (!SameUser(fd)) {
+      close(fd);
+      ++door.refusals;
+      continue;
+    }
     PendingCall* place = nullptr;
     for (PendingCall& call : door.pending) {
       if (call.fd < 0) place = &call;
     }
     if (place == nullptr) {
-      close(fd);
-      continue;
+      place = &door.pending[0];
+      for (PendingCall& call : door.pending) {
+        if (call.since < place->since) place = &call;
+      }
+      DropPending(place);
     }
     place->fd = fd;
     place->since = NowMilliseconds();
+    place->used = 0;
   }
 }
 
-// True when the call asked for the window; the call is closed once it has
-// said something, ended or waited too long.
-bool ReadCall(PendingCall* call, long now) {
-  char message[16];
-  const ssize_t got = recv(call->fd, message, sizeof message, MSG_DONTWAIT);
-  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-    if (now - call->since > kPendingMilliseconds) ClosePending(call);
+bool Answer(const PendingCall& call, const char* answer, std::size_t length) {
+  return send(call.fd, answer, length, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(length);
+}
+
+// A whole line from the caller: the request to show, or a command queued
+// and answered. A command whose caller is gone before the answer is not
+// queued: that caller has already said it was not taken.
+bool TakeLine(PendingCall* call, const char* line) {
+  if (std::strcmp(line, kShowWord) == 0) return true;
+  if (line[0] == '\0') return false;
+  if (door.lineCount == kQueuedLines) {
+    Answer(*call, kBusyAnswer, sizeof kBusyAnswer - 1);
     return false;
   }
-  ClosePending(call);
-  const std::size_t wordLength = sizeof kShowWord - 1;
-  return got >= static_cast<ssize_t>(wordLength) &&
-         std::memcmp(message, kShowWord, wordLength) == 0;
+  if (!Answer(*call, kTakenAnswer, sizeof kTakenAnswer - 1)) return false;
+  const int slot = (door.firstLine + door.lineCount) % kQueuedLines;
+  std::memcpy(door.lines[slot], line, std::strlen(line) + 1);
+  ++door.lineCount;
+  return false;
+}
+
+// True when the call asked for the window. Reads what the caller sent,
+// never waiting, line by line; the call is closed once it ended, sent a
+// line too long, or waited too long.
+bool ReadCall(PendingCall* call, long now) {
+  bool asked = false;
+  int read = 0;
+  while (call->fd >= 0 && read < kBytesPerFrame) {
+    const ssize_t got = recv(call->fd, call->text + call->used,
+                             static_cast<std::size_t>(kCallBytes - call->used), MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (now - call->since > kPendingMilliseconds) DropPending(call);
+      break;
+    }
+    if (got <= 0) {
+      // The caller ended; a show request without its line break still counts.
+      call->text[call->used] = '\0';
+      const std::size_t wordLength = sizeof kShowWord - 1;
+      if (static_cast<std::size_t>(call->used) >= wordLength &&
+          std::memcmp(call->text, kShowWord, wordLength) == 0 &&
+          std::memchr(call->text, '\n', static_cast<std::size_t>(call->used)) == nullptr) {
+        asked = true;
+      }
+      ClosePending(call);
+      break;
+    }
+    read += static_cast<int>(got);
+    call->used += static_cast<int>(got);
+    // Each whole line in turn; what follows the last one waits for more.
+    int start = 0;
+    for (int i = 0; i < call->used; ++i) {
+      if (call->text[i] != '\n') continue;
+      call->text[i] = '\0';
+      if (TakeLine(call, call->text + start)) asked = true;
+      start = i + 1;
+    }
+    std::memmove(call->text, call->text + start, static_cast<std::size_t>(call->used - start));
+    call->used -= start;
+    if (call->used == kCallBytes) DropPending(call);  // no line break in reach: no command
+  }
+  return asked;
+}
+
+// The socket of the copy that runs for this user, for a program that takes
+// no lock; empty when there is none to name.
+std::string RunningCopySocket() {
+  const std::string path = SocketPathOf(ExpectedInstanceLockPath(kInstanceLockName));
+  return !path.empty() && OwnSocketAt(path) ? path : std::string();
+}
+
+// Connected to the running copy's socket, or -1.
+int ConnectTo(const std::string& path, int flags) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+  if (fd < 0) return -1;
+  const sockaddr_un address = AddressOf(path);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -152,29 +267,78 @@ bool InstanceSocketAskedToShow() {
   return asked;
 }
 
+int TakeInstanceCommand(char* line, int length) {
+  if (door.lineCount == 0 || length <= 0) return -1;
+  const char* next = door.lines[door.firstLine];
+  door.firstLine = (door.firstLine + 1) % kQueuedLines;
+  --door.lineCount;
+  std::size_t kept = std::strlen(next);
+  if (kept >= static_cast<std::size_t>(length)) kept = static_cast<std::size_t>(length - 1);
+  std::memcpy(line, next, kept);
+  line[kept] = '\0';
+  return static_cast<int>(kept);
+}
+
+int InstanceSocketRefusals() {
+  return door.refusals;
+}
+
 void CloseInstanceSocket() {
   for (PendingCall& call : door.pending) ClosePending(&call);
   if (door.fd < 0) return;
   close(door.fd);
   unlink(door.path.c_str());
-  door = InstanceSocket{};
+  door.fd = -1;
+  door.path.clear();
+  door.firstLine = 0;
+  door.lineCount = 0;
+  door.refusals = 0;
 }
 
 bool AskRunningCopyToShow() {
   bool delivered = false;
   const std::string path = SocketPath();
   if (!path.empty() && OwnSocketAt(path)) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = ConnectTo(path, SOCK_NONBLOCK);
     if (fd >= 0) {
-      const sockaddr_un address = AddressOf(path);
       const std::size_t length = sizeof kShowRequest - 1;
-      delivered = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                  send(fd, kShowRequest, length, MSG_NOSIGNAL | MSG_DONTWAIT) ==
-                      static_cast<ssize_t>(length);
+      delivered = send(fd, kShowRequest, length, MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                  static_cast<ssize_t>(length);
       close(fd);
     }
   }
   std::fprintf(stderr, delivered ? "Zarbelle is already open: its window is shown.\n"
                                  : "Zarbelle is already open.\n");
   return delivered;
+}
+
+int SendToRunningCopy(const char* line) {
+  const std::string path = RunningCopySocket();
+  if (path.empty()) return kRemoteNoBoard;
+  const int fd = ConnectTo(path, 0);
+  if (fd < 0) return errno == ENOENT || errno == ECONNREFUSED ? kRemoteNoBoard : kRemoteNoAnswer;
+  std::string message = line;
+  message += '\n';
+  int outcome = kRemoteNoAnswer;
+  if (message.size() <= static_cast<std::size_t>(kCallBytes) &&
+      send(fd, message.data(), message.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(message.size())) {
+    // The answer comes with the running copy's next frame.
+    char answer[16];
+    std::size_t got = 0;
+    const long until = NowMilliseconds() + kAnswerMilliseconds;
+    while (got < sizeof answer - 1) {
+      const long left = until - NowMilliseconds();
+      pollfd wait{fd, POLLIN, 0};
+      if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) break;
+      const ssize_t part = recv(fd, answer + got, sizeof answer - 1 - got, 0);
+      if (part <= 0) break;
+      got += static_cast<std::size_t>(part);
+      if (std::memchr(answer, '\n', got) != nullptr) break;
+    }
+    answer[got] = '\0';
+    if (std::strcmp(answer, kTakenAnswer) == 0) outcome = kRemoteTaken;
+  }
+  close(fd);
+  return outcome;
 }

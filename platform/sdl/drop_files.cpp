@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "platform/platform.h"
+#include "platform/sdl/window_view.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void DropPlace(SDL_Window* window, int* x, int* y) {
   if (window != nullptr) SDL_GetWindowPosition(window, &wx, &wy);
   *x -= wx;
   *y -= wy;
+  WindowPointToCanvas(x, y);
 }
 
 void Begin(SDL_Window* window) {

@@ -24,6 +24,7 @@
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/input_guard.h"
 #include "platform/sdl/key_codes.h"
+#include "platform/sdl/window_view.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_output.h"
 #include "resources/icon.h"
@@ -50,12 +51,16 @@ struct Kit {
   // Presses seen by the last event pump: a click or key tap shorter than a
   // frame still reads as held for that frame.
   int buttonsPressed = 0;
+  int wheel = 0;  // notches turned since the last PumpMessages
   std::bitset<SDL_NUM_SCANCODES> keysPressed;
   SDL_Window* window = nullptr;
   Uint64 lastFrame = 0;
   Uint64 framePeriod = 0;  // performance-counter ticks
   bool frameShown = false;
   int inputFd = -2;  // the X connection the pacing waits on; -1 none, -2 not looked up
+  bool fullScreen = false;
+  WindowView view{};              // where the drawing lies in the window, as last shown
+  SDL_Surface* scaled = nullptr;  // the frame in the window's format, before it is scaled
 };
 
 KitConfig config;
@@ -167,12 +172,63 @@ int AbandonStart() {
   return -1;
 }
 
+// The window's size for the screen it opens on: the screen mode's own, or
+// smaller to fit a smaller screen whole. The drivers that show nothing
+// (asked for by the headless tests) have no screen to fit.
+void WindowSize(int* width, int* height) {
+  *width = config.width;
+  *height = config.height;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || SDL_strcmp(driver, "dummy") == 0 ||
+      SDL_strcmp(driver, "offscreen") == 0) {
+    return;
+  }
+  SDL_Rect screen{};
+  SDL_Rect usable{};
+  if (SDL_GetDisplayBounds(0, &screen) != 0) screen = SDL_Rect{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = screen;
+  WindowSizeForScreen(config.width, config.height, screen.w, screen.h, usable.w, usable.h, width,
+                      height);
+}
+
+void UpdateView() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(kit.window, &width, &height);
+  kit.view = FitView(config.width, config.height, width, height, kit.fullScreen);
+}
+
+// The frame scaled into the view, the rest of the window black.
+void ShowScaledFrame(SDL_Surface* surface, const std::uint32_t* pixels) {
+  if (kit.scaled == nullptr || kit.scaled->format->format != surface->format->format) {
+    if (kit.scaled != nullptr) SDL_FreeSurface(kit.scaled);
+    kit.scaled =
+        SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, surface->format->format);
+    if (kit.scaled == nullptr) return;
+  }
+  if (SDL_ConvertPixels(config.width, config.height, SDL_PIXELFORMAT_ARGB8888, pixels,
+                        config.width * 4, kit.scaled->format->format, kit.scaled->pixels,
+                        kit.scaled->pitch) != 0) {
+    return;
+  }
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_Rect target = {kit.view.x, kit.view.y, kit.view.width, kit.view.height};
+  SDL_SoftStretchLinear(kit.scaled, nullptr, surface, &target);
+  SDL_UpdateWindowSurface(kit.window);
+}
+
 // Hands the canvas's finished frame to the window's own pixels (an X shared
-// memory image under X11) and shows it. The part of the frame the window
-// holds is copied; a window larger than the screen mode keeps the rest.
+// memory image under X11) and shows it. A window that holds the frame
+// whole shows it pixel for pixel in its top-left corner (a larger one keeps
+// the rest); a smaller one, or a full screen, shows it scaled to fit.
 void ShowFrame(const std::uint32_t* pixels) {
   SDL_Surface* surface = SDL_GetWindowSurface(kit.window);
   if (surface == nullptr) return;
+  UpdateView();
+  if (!ViewIsUnscaled(kit.view, config.width, config.height)) {
+    ShowScaledFrame(surface, pixels);
+    return;
+  }
   const int width = std::min(surface->w, config.width);
   const int height = std::min(surface->h, config.height);
   if (SDL_LockSurface(surface) != 0) return;
@@ -326,8 +382,12 @@ int InitKit() {
   if (!StartVideo()) return AbandonStart();
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (!config.windowed) flags |= SDL_WINDOW_FULLSCREEN;
+  int windowWidth = config.width;
+  int windowHeight = config.height;
+  WindowSize(&windowWidth, &windowHeight);
+  kit.view = {0, 0, config.width, config.height};
   kit.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+                                SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight, flags);
   if (kit.window == nullptr || SDL_GetWindowSurface(kit.window) == nullptr || !FontsStart()) {
     return AbandonStart();
   }
@@ -359,11 +419,17 @@ int PumpMessages() {
   if (!kit.running || kit.closed) return -1;
   kit.buttonsPressed = 0;
   kit.keysPressed.reset();
+  kit.wheel = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) kit.closed = true;
     if (event.type == SDL_AUDIODEVICEREMOVED && event.adevice.iscapture == 0) {
       NoteSoundOutputRemoved();
+    }
+    if (event.type == SDL_MOUSEWHEEL) {
+      const int notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      kit.wheel += notches;
     }
     if (event.type == SDL_MOUSEBUTTONDOWN) {
       if (event.button.button == SDL_BUTTON_LEFT) kit.buttonsPressed |= kMouseLeft;
@@ -377,6 +443,10 @@ int PumpMessages() {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           kit.closed = true;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          UpdateView();
+          CanvasInvalidate();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -400,12 +470,24 @@ int RefuseWindowClose() {
   return 0;
 }
 
-int SetFullScreen(int) {
-  return -1;
+int SetFullScreen(int on) {
+  if (!kit.running || kit.window == nullptr) return -1;
+  const bool wanted = on != 0;
+  if (wanted == kit.fullScreen) return 0;
+  if (SDL_SetWindowFullscreen(kit.window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    return -1;
+  }
+  kit.fullScreen = wanted;
+  CanvasInvalidate();
+  return 0;
 }
 
 int GetFullScreen() {
-  return 0;
+  return kit.fullScreen ? 1 : 0;
+}
+
+void WindowPointToCanvas(int* x, int* y) {
+  WindowToCanvas(kit.view, config.width, config.height, x, y);
 }
 
 int PresentFrame() {
@@ -441,6 +523,7 @@ int EndKit() {
   FontsStop();
   CanvasStop();
   ResumePointerCapture();
+  if (kit.scaled != nullptr) SDL_FreeSurface(kit.scaled);
   DestroyWindow();
   QuitSdl();
   CloseInstanceSocket();
@@ -471,6 +554,7 @@ int GetMousePosition(int* x, int* y) {
     mx -= wx;
     my -= wy;
   }
+  WindowToCanvas(kit.view, config.width, config.height, &mx, &my);
   if (x != nullptr) *x = mx;
   if (y != nullptr) *y = my;
   return 0;
@@ -489,6 +573,10 @@ int GetMouseButtons() {
     ResumePointerCapture();
   }
   return buttons;
+}
+
+int GetMouseWheel() {
+  return kit.running ? kit.wheel : 0;
 }
 
 void* BoardWindowHandle() {
@@ -515,4 +603,12 @@ void IgnoreMouseButtonsUntilReleased() {
   if (kit.window != nullptr) SDL_RaiseWindow(kit.window);  // the keyboard comes back too
   kit.lastFrame = 0;
   CanvasInvalidate();
+}
+
+int TakeRemoteLine(char* line, int length) {
+  return TakeInstanceCommand(line, length);
+}
+
+int SendRemoteLine(const char* line) {
+  return SendToRunningCopy(line);
 }

@@ -6,19 +6,26 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/common/timing_trace.h"
 #include "platform/desktop/instance_lock.h"
 #include "platform/platform.h"
 #include "platform/sound/sound_decode.h"
 #include "platform/sound/sound_device.h"
+#include "platform/sound/sound_files.h"
 #include "platform/sound/sound_mixer.h"
 #include "platform/sound/sound_output.h"
+#include "platform/sound/sound_pipe.h"
 #include "platform/sound/sound_prefetch.h"
 #include "platform/sound/sound_stream.h"
+#include "platform/sound/sound_survey.h"
 #include "platform/sound/sound_table.h"
 #include "platform/sound/sound_volume.h"
 
@@ -62,6 +69,46 @@ SoundMixers Mixers(SoundSystem* system) {
   return {&system->mixer, &system->cueMixer};
 }
 
+// The gain a voice of the sound plays at.
+float VoiceGain(const SoundEntry& slot) {
+  return slot.gain * slot.trim;
+}
+
+// Counts, on the survey thread, the device frames of a streamed sound whose
+// file only estimates them, from a file of its own (the sound's may be
+// closed while the count runs). Nothing happens once the sound is deleted.
+void CountFramesLater(SoundEntry* slot, const char* path, int rate) {
+  auto file = std::shared_ptr<SoundFile>(new SoundFile, [](SoundFile* opened) {
+    CloseSoundFile(opened);
+    delete opened;
+  });
+  if (!OpenSoundFile(path, file.get())) return;
+  slot->counted = std::make_shared<std::atomic<std::int64_t>>(-1);
+  std::weak_ptr<std::atomic<std::int64_t>> result = slot->counted;
+  const SoundContent content = slot->sound.stream->content;
+  QueueSurveyJob([file, content, rate, result](const std::atomic<bool>& quit) {
+    if (result.expired()) return;
+    SoundPipe pipe;
+    if (!OpenSoundPipe(*file, content, rate, &pipe)) return;
+    static thread_local std::vector<std::int16_t> scratch(std::size_t{8192} * kMixChannels);
+    std::int64_t frames = 0;
+    while (!quit.load(std::memory_order_relaxed) && !result.expired()) {
+      const int got = PullSoundFrames(&pipe, scratch.data(), 8192);
+      frames += got;
+      if (got < 8192) {
+        if (auto counted = result.lock()) counted->store(frames, std::memory_order_release);
+        break;
+      }
+    }
+    CloseSoundPipe(&pipe);
+  });
+}
+
+int MillisecondsOf(std::int64_t frames, int rate) {
+  if (frames < 0 || rate <= 0) return -1;
+  return static_cast<int>(std::min<std::int64_t>(frames * 1000 / rate, 0x7FFFFFFF));
+}
+
 void EndPrefetch(SoundSystem* system) {
   if (!PrefetchPending(system->prefetcher)) return;
   DropPrefetch(&system->prefetcher);
@@ -95,6 +142,7 @@ void CloseSoundDevice() {
   SoundSystem& system = System();
   if (!system.open) return;
   EndPrefetch(&system);
+  EndSurvey();
   // No callback runs once the device is closed, so none mixes a sound
   // while it is freed.
   if (!system.stepped) StopSoundOutputs();
@@ -122,6 +170,7 @@ bool QuerySoundDevice(int* rate, std::uint16_t* format, int* channels) {
 
 void SoundFrameShown() {
   EndPrefetch(&System());
+  BeginSurvey();
 }
 
 std::size_t HeldSoundBytes() {
@@ -155,7 +204,13 @@ int LoadSound(const char* path, int playbackBuffers) {
     loaded = LoadSoundFile(path, system.rate, &sound);
   }
   if (!loaded) return -1;
-  return AddSound(&system.table, Mixers(&system), &system.streamer, &sound, playbackBuffers);
+  const int handle =
+      AddSound(&system.table, Mixers(&system), &system.streamer, &sound, playbackBuffers);
+  SoundEntry* slot = handle != -1 ? FindSound(&system.table, handle) : nullptr;
+  if (slot != nullptr && slot->sound.stream != nullptr && !slot->sound.stream->lengthExact) {
+    CountFramesLater(slot, path, system.rate);
+  }
+  return handle;
 }
 
 // Every start begins at the first frame, whatever fromStart says.
@@ -182,11 +237,12 @@ int StartSound(int sound, int playType, int fromStart) {
   start.frames = static_cast<std::uint32_t>(samples.frames);
   start.stream = stream;
   start.serial = serial;
-  start.gain = slot->gain;
+  start.gain = VoiceGain(*slot);
   start.loop = loop;
   start.reportStart = tracing;
-  playing.level.store(slot->gain, std::memory_order_relaxed);
+  playing.level.store(VoiceGain(*slot), std::memory_order_relaxed);
   playing.asked = serial;
+  playing.askedLoop = loop;
   PostVoiceCommand(&system.mixer, start);
   if (stream != nullptr) {
     RequestStreamStart(stream, serial, loop);
@@ -247,10 +303,70 @@ int SetSoundVolume(int level, int sound) {
   // No lock: a playing voice moves to the new level over its next block, a
   // stopped one takes the slot's gain when it starts.
   SoundMixer* mixer = &System().mixer;
-  for (int voice : slot->voices) VoiceAt(mixer, voice).level.store(gain, std::memory_order_relaxed);
-  if (slot->cueVoice >= 0) {
-    VoiceAt(&System().cueMixer, slot->cueVoice).level.store(gain, std::memory_order_relaxed);
+  for (int voice : slot->voices) {
+    VoiceAt(mixer, voice).level.store(VoiceGain(*slot), std::memory_order_relaxed);
   }
+  if (slot->cueVoice >= 0) {
+    VoiceAt(&System().cueMixer, slot->cueVoice)
+        .level.store(VoiceGain(*slot), std::memory_order_relaxed);
+  }
+  return 0;
+}
+
+int SetSoundGainDb(int sound, double decibels) {
+  SoundEntry* slot = Find(sound);
+  if (slot == nullptr || !(decibels >= -100.0 && decibels <= 24.0)) return -1;
+  const auto trim = static_cast<float>(std::pow(10.0, decibels / 20.0));
+  if (trim == slot->trim) return 0;
+  slot->trim = trim;
+  SoundMixer* mixer = &System().mixer;
+  for (int voice : slot->voices) {
+    VoiceAt(mixer, voice).level.store(VoiceGain(*slot), std::memory_order_relaxed);
+  }
+  if (slot->cueVoice >= 0) {
+    VoiceAt(&System().cueMixer, slot->cueVoice)
+        .level.store(VoiceGain(*slot), std::memory_order_relaxed);
+  }
+  return 0;
+}
+
+int GetSoundTimes(int sound, SoundTimes* times) {
+  SoundEntry* slot = Find(sound);
+  if (slot == nullptr || times == nullptr) return -1;
+  const SoundSystem& system = System();
+  const StreamedSound* stream = slot->sound.stream;
+  std::int64_t length = static_cast<std::int64_t>(slot->sound.whole.frames);
+  bool exact = true;
+  if (stream != nullptr) {
+    length = stream->lengthFrames;
+    exact = stream->lengthExact;
+    const std::int64_t counted =
+        slot->counted != nullptr ? slot->counted->load(std::memory_order_acquire) : -1;
+    if (counted >= 0) {
+      length = counted;
+      exact = true;
+    }
+  }
+  *times = SoundTimes{MillisecondsOf(length, system.rate), exact ? 1 : 0, 0, 0, 0, -1};
+  // The start shown is the latest one still playing.
+  const MixVoice* latest = nullptr;
+  for (int index : slot->voices) {
+    const MixVoice& voice = VoiceAt(const_cast<SoundMixer*>(&system.mixer), index);
+    if (!VoicePlays(voice)) continue;
+    if (latest == nullptr || voice.asked - latest->asked < 0x80000000u) latest = &voice;
+  }
+  if (latest == nullptr) return 0;
+  times->playing = 1;
+  times->looping = latest->askedLoop ? 1 : 0;
+  if (latest->shownSerial.load(std::memory_order_acquire) != latest->asked) return 0;
+  std::int64_t frames =
+      static_cast<std::int64_t>(latest->shownFrames.load(std::memory_order_relaxed));
+  // A streamed voice counts all its passes.
+  if (stream != nullptr && latest->askedLoop && length > 0) frames %= length;
+  if (length >= 0) frames = std::min(frames, length);
+  times->positionMs = MillisecondsOf(frames, system.rate);
+  const std::uint32_t fadeLeft = latest->shownFadeLeft.load(std::memory_order_relaxed);
+  if (fadeLeft > 0) times->fadeLeftMs = MillisecondsOf(fadeLeft, system.rate);
   return 0;
 }
 
@@ -307,8 +423,8 @@ int StartSoundPreview(int sound) {
   start.frames = static_cast<std::uint32_t>(samples.frames);
   start.stream = stream;
   start.serial = serial;
-  start.gain = slot->gain;
-  playing.level.store(slot->gain, std::memory_order_relaxed);
+  start.gain = VoiceGain(*slot);
+  playing.level.store(VoiceGain(*slot), std::memory_order_relaxed);
   playing.asked = serial;
   PostVoiceCommand(&system.cueMixer, start);
   if (stream != nullptr) {

@@ -84,6 +84,8 @@ bool LoadSoundFile(const char* path, int deviceRate, LoadedSound* sound) {
   const std::size_t reserve =
       shortSound ? std::max(head, static_cast<std::size_t>(expected) + deviceRate / 100) : head;
   const bool complete = DecodeAll(&pipe, reserve, limit, &buffer);
+  const std::int64_t sourceFrames = pipe.source.totalFrames;
+  const int sourceRate = pipe.source.spec.rate;
   CloseSoundPipe(&pipe);
   if (complete) return KeepWhole(&file, &buffer, sound);
   // It goes on past what was decoded: it plays from its file, the head
@@ -91,7 +93,12 @@ bool LoadSoundFile(const char* path, int deviceRate, LoadedSound* sound) {
   buffer.frames = std::min(buffer.frames, head);
   TrimSampleBuffer(&buffer);
   sound->stream = MakeStreamedSound(&file, content, deviceRate, &buffer);
-  return sound->stream != nullptr;
+  if (sound->stream == nullptr) return false;
+  if (sourceFrames >= 0 && sourceRate > 0) {
+    sound->stream->lengthFrames = (sourceFrames * deviceRate + sourceRate / 2) / sourceRate;
+    sound->stream->lengthExact = content.format != SoundFormat::kMp3;
+  }
+  return true;
 }
 
 void FreeLoadedSound(LoadedSound* sound) {

@@ -113,6 +113,7 @@ void AddVoice(MixVoice* voice, float* sum, int frames, float target) {
       gain = AddFadingFrames(voice, span.samples, to, count, gain, step);
     }
     done += count;
+    voice->mixedFrames += static_cast<std::uint64_t>(count);
     if (span.fromRing) {
       ConsumeStream(voice->stream, count);
     } else if (voice->playing) {
@@ -126,6 +127,15 @@ std::int16_t Saturate(float value) {
   if (value >= 32767.0f) return 32767;
   if (value <= -32768.0f) return -32768;
   return static_cast<std::int16_t>(std::lrint(value));
+}
+
+// What the board reads of the voice after a mix (see MixVoice).
+void PublishVoice(MixVoice* voice) {
+  const std::uint64_t frames = voice->stream != nullptr ? voice->mixedFrames : voice->position;
+  voice->shownFrames.store(frames, std::memory_order_relaxed);
+  voice->shownFadeLeft.store(voice->fadeFrames != 0 ? voice->fadeLeft : 0,
+                             std::memory_order_relaxed);
+  voice->shownSerial.store(voice->serial, std::memory_order_release);
 }
 
 // Plays the first frames of the tail into sum and moves the rest up.
@@ -157,6 +167,11 @@ void ResetVoice(MixVoice* voice) {
   voice->fadeLeft = 0;
   voice->asked = 0;
   voice->ended.store(0, std::memory_order_release);
+  voice->askedLoop = false;
+  voice->mixedFrames = 0;
+  voice->shownSerial.store(0, std::memory_order_relaxed);
+  voice->shownFrames.store(0, std::memory_order_relaxed);
+  voice->shownFadeLeft.store(0, std::memory_order_relaxed);
 }
 
 void ClearVoices(SoundMixer* mixer) {
@@ -167,6 +182,8 @@ void ClearVoices(SoundMixer* mixer) {
   mixer->posted.store(0, std::memory_order_relaxed);
   mixer->applied.store(0, std::memory_order_relaxed);
   mixer->tailFrames = 0;
+  mixer->limiterGain = 1.0f;
+  mixer->limiterHold = 0;
   std::fill(std::begin(mixer->tail), std::end(mixer->tail), 0.0f);
 }
 
@@ -264,6 +281,8 @@ void ApplyVoiceCommands(SoundMixer* mixer) {
         voice->fadeFrames = 0;
         voice->fadeLeft = 0;
         voice->playing = true;
+        voice->mixedFrames = 0;
+        PublishVoice(voice);
         break;
       case VoiceCommand::kStop:
         StopVoice(mixer, voice);
@@ -273,6 +292,7 @@ void ApplyVoiceCommands(SoundMixer* mixer) {
         break;
       case VoiceCommand::kFade:
         FadeOutVoice(voice, command.fadeFrames);
+        if (voice->playing) PublishVoice(voice);
         break;
     }
   }
@@ -289,11 +309,50 @@ void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames) {
       MixVoice& voice = VoiceAt(mixer, i);
       if (!voice.playing) continue;
       AddVoice(&voice, sum, block, voice.level.load(std::memory_order_relaxed));
+      PublishVoice(&voice);
     }
     if (mixer->tailFrames > 0) AddTail(mixer, sum, block);
+    LimitSum(mixer, sum, block);
     std::int16_t* to = out + static_cast<std::size_t>(start) * kMixChannels;
     for (int i = 0; i < block * kMixChannels; ++i) to[i] = Saturate(sum[i]);
   }
+}
+
+void LimitSum(SoundMixer* mixer, float* sum, int frames) {
+  // The most gain each frame may have, then (going backwards) the fall
+  // ahead of each loud frame.
+  float most[kBlockFrames];
+  bool loud = false;
+  for (int i = 0; i < frames; ++i) {
+    float need = 1.0f;
+    for (int c = 0; c < kMixChannels; ++c) {
+      const float value = sum[i * kMixChannels + c];
+      if (value > 32767.0f) need = std::min(need, 32767.0f / value);
+      if (value < -32768.0f) need = std::min(need, -32768.0f / value);
+    }
+    most[i] = need;
+    loud = loud || need < 1.0f;
+  }
+  if (!loud && mixer->limiterGain == 1.0f) return;
+  constexpr float kAttackStep = 1.0f / kLimiterAttackFrames;
+  constexpr float kReleaseStep = 1.0f / kLimiterReleaseFrames;
+  for (int i = frames - 2; i >= 0; --i) most[i] = std::min(most[i], most[i + 1] + kAttackStep);
+  float gain = mixer->limiterGain;
+  int hold = mixer->limiterHold;
+  for (int i = 0; i < frames; ++i) {
+    if (most[i] < 1.0f) hold = kLimiterHoldFrames;
+    if (most[i] <= gain) {
+      gain = most[i];
+    } else if (hold > 0) {
+      --hold;
+    } else {
+      gain = std::min({1.0f, most[i], gain + kReleaseStep});
+    }
+    sum[i * kMixChannels] *= gain;
+    sum[i * kMixChannels + 1] *= gain;
+  }
+  mixer->limiterGain = gain;
+  mixer->limiterHold = hold;
 }
 
 void MixSoundInto(SoundMixer* mixer, std::int16_t* out, int frames) {

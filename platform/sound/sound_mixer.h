@@ -63,6 +63,17 @@ struct MixVoice {
   // holder. The voice plays while asked is not 0 and has not ended.
   std::uint32_t asked = 0;
   std::atomic<std::uint32_t> ended{0};
+  bool askedLoop = false;  // main thread: whether the start it asked for loops
+
+  // Where the voice is, for the board to show: frames mixed of the current
+  // start (a streamed voice counts every pass, one decoded whole only the
+  // current one), and the frames its fade has left (0 when not fading).
+  // The lock's holder counts and publishes them after each mix, with the
+  // start they belong to; the main thread reads them.
+  std::uint64_t mixedFrames = 0;
+  std::atomic<std::uint32_t> shownSerial{0};
+  std::atomic<std::uint64_t> shownFrames{0};
+  std::atomic<std::uint32_t> shownFadeLeft{0};
 };
 
 // What the main thread asks of a voice.
@@ -116,6 +127,10 @@ struct SoundMixer {
   // the longest a callback took, in nanoseconds.
   std::uint64_t callbacks = 0;
   std::uint64_t worstCallback = 0;
+  // The limiter on the sum (see LimitSum): the gain it applies now and the
+  // frames it holds that gain before letting it rise again.
+  float limiterGain = 1.0f;
+  int limiterHold = 0;
 };
 
 // The voice at index (below voiceCount).
@@ -157,10 +172,22 @@ void FadeOutVoice(MixVoice* voice, std::uint32_t frames);
 
 // Writes frames of interleaved stereo: the sum of every playing voice, each
 // times its gain (and fade envelope), and of the tail of stopped ones,
-// saturated to 16 bits. Voices that run out stop or, when looping, start
+// limited to 16 bits (see LimitSum). Voices that run out stop or, when looping, start
 // over; a streamed voice whose ring is empty stays silent until the decode
 // thread catches up. The caller holds the lock.
 void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames);
+
+// A sum past full scale is turned down rather than clipped: each frame's
+// gain is at most what keeps it within 16 bits, falls towards a loud frame
+// over kLimiterAttackFrames of the block before it, is held for
+// kLimiterHoldFrames after the last frame that needed it, and then rises
+// back to 1, by 1 / kLimiterReleaseFrames a frame. A sum that never passes full
+// scale is left exactly as it is. frames interleaved stereo frames of sum,
+// at most one mixing block. The caller holds the lock.
+constexpr int kLimiterAttackFrames = 64;
+constexpr int kLimiterHoldFrames = 480;
+constexpr int kLimiterReleaseFrames = 4800;
+void LimitSum(SoundMixer* mixer, float* sum, int frames);
 
 // What the audio device runs for each buffer: takes the lock, applies the
 // commands posted and mixes every voice into the whole of out.

@@ -72,6 +72,10 @@ struct StreamedSound {
   SampleBuffer head;
   StreamVoice* voices = nullptr;
   int voiceCount = 0;
+  // The device frames of the sound as its file tells them, -1 when it does
+  // not; exact for every format but MP3, whose files may only estimate it.
+  std::int64_t lengthFrames = -1;
+  bool lengthExact = false;
 };
 
 // Takes over the file and the head. Null when no memory is left (the file

@@ -3,8 +3,10 @@
 // stays invalid even after its slot holds another sound. Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/sound/sound_decode.h"
@@ -20,7 +22,11 @@ struct SoundEntry {
   // stream voice more than voices for it, the last.
   int cueVoice = -1;
   std::size_t nextVoice = 0;
-  float gain = 1.0f;
+  float gain = 1.0f;  // from SetSoundVolume's level
+  float trim = 1.0f;  // from SetSoundGainDb, on top of gain
+  // The device frames counted through the whole file, for a sound whose
+  // file only estimates its length: -1 until the survey has counted them.
+  std::shared_ptr<std::atomic<std::int64_t>> counted;
   std::uint32_t generation = 0;
   bool used = false;
 };

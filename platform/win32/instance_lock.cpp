@@ -1,20 +1,19 @@
 // One running copy per user on Windows: a named mutex in the session's
 // namespace, with the user's name in it, released by the system when the
 // process ends, however it ends. A second copy asks the running one to show
-// its window through a named event beside it.
+// its window through a named event beside it (instance_socket.cpp).
 #include "platform/desktop/instance_lock.h"
 
 #include <cstdio>
 #include <string>
 
-#include "platform/desktop/instance_socket.h"
 #include "platform/platform.h"
+#include "platform/win32/instance_names.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
 
 HANDLE lock = nullptr;
-HANDLE showRequest = nullptr;
 bool heldElsewhere = false;
 bool unguarded = false;  // the lock's name is another user's: none taken
 std::string lockName;
@@ -26,7 +25,9 @@ std::wstring UserName() {
   return name;
 }
 
-std::wstring ObjectName(const char* name, const wchar_t* kind) {
+}  // namespace
+
+std::wstring InstanceObjectName(const char* name, const wchar_t* kind) {
   // Backslashes are the namespace's separators and may not be in the name.
   std::wstring user = UserName();
   for (wchar_t& c : user) {
@@ -35,12 +36,10 @@ std::wstring ObjectName(const char* name, const wchar_t* kind) {
   return L"Local\\" + WideFromUtf8(name) + L"-" + kind + L"-" + user;
 }
 
-}  // namespace
-
 bool TakeInstanceLock(const char* name) {
   if (lock != nullptr || unguarded) return true;
   heldElsewhere = false;
-  const std::wstring wide = ObjectName(name, L"lock");
+  const std::wstring wide = InstanceObjectName(name, L"lock");
   lockName = Utf8FromWide(wide.c_str());
   HANDLE mutex = CreateMutexW(nullptr, TRUE, wide.c_str());
   if (mutex == nullptr && GetLastError() == ERROR_ACCESS_DENIED) {
@@ -85,28 +84,6 @@ void ReleaseInstanceLock() {
   lock = nullptr;
 }
 
-bool OpenInstanceSocket() {
-  if (showRequest != nullptr) return true;
-  showRequest = CreateEventW(nullptr, FALSE, FALSE, ObjectName(kInstanceLockName, L"show").c_str());
-  return showRequest != nullptr;
-}
-
-bool InstanceSocketAskedToShow() {
-  return showRequest != nullptr && WaitForSingleObject(showRequest, 0) == WAIT_OBJECT_0;
-}
-
-void CloseInstanceSocket() {
-  if (showRequest == nullptr) return;
-  CloseHandle(showRequest);
-  showRequest = nullptr;
-}
-
-bool AskRunningCopyToShow() {
-  HANDLE event =
-      OpenEventW(EVENT_MODIFY_STATE, FALSE, ObjectName(kInstanceLockName, L"show").c_str());
-  const bool delivered = event != nullptr && SetEvent(event) != 0;
-  if (event != nullptr) CloseHandle(event);
-  std::fprintf(stderr, delivered ? "Zarbelle is already open: its window is shown.\n"
-                                 : "Zarbelle is already open.\n");
-  return delivered;
+std::string ExpectedInstanceLockPath(const char* name) {
+  return Utf8FromWide(InstanceObjectName(name, L"lock").c_str());
 }

@@ -166,7 +166,7 @@ pixel_is() {  # pixel_is X Y #RRGGBB
   }
 }
 
-now_ms() { awk -v now="$EPOCHREALTIME" 'BEGIN { printf "%d", now * 1000 }'; }
+now_ms() { awk -v now="$EPOCHREALTIME" 'BEGIN { printf "%.0f", now * 1000 }'; }
 
 # pixel_soon X Y #RRGGBB : pixel_is on the last screenshot, and on new ones
 # until it holds, for half a minute at most: the board draws what an input
@@ -178,7 +178,7 @@ pixel_soon() { pixel_within 30 "$@"; }
 # pixel_within SECONDS X Y #RRGGBB : the same, for SECONDS at most.
 pixel_within() {
   local until
-  until=$(awk -v now="$EPOCHREALTIME" -v s="$1" 'BEGIN { printf "%d", (now + s) * 1000 }')
+  until=$(awk -v now="$EPOCHREALTIME" -v s="$1" 'BEGIN { printf "%.0f", (now + s) * 1000 }')
   shift
   while ! pixel_is "$@" 2>/dev/null; do
     [ "$(now_ms)" -ge "$until" ] && {

@@ -169,6 +169,10 @@ int GetMouseButtons() {
   return fake.buttons;
 }
 
+int GetMouseWheel() {
+  return fake.wheel;
+}
+
 Colour MakeColour(int r, int g, int b) {
   return (static_cast<Colour>(r & 255) << 16) | (static_cast<Colour>(g & 255) << 8) |
          static_cast<Colour>(b & 255);
@@ -304,6 +308,51 @@ int SetSoundVolume(int level, int handle) {
   if (sound == nullptr) return -1;
   sound->level = level;
   ++sound->volumeCalls;
+  return 0;
+}
+
+int SetSoundGainDb(int handle, double decibels) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr || !(decibels >= -100.0 && decibels <= 24.0)) return -1;
+  sound->gainDb = decibels;
+  return 0;
+}
+
+int GetSoundTimes(int handle, SoundTimes* times) {
+  FakeSound* sound = Sound(handle);
+  if (sound == nullptr || times == nullptr) return -1;
+  *times = SoundTimes{sound->lengthMs,
+                      sound->lengthExact,
+                      sound->playing ? 1 : 0,
+                      sound->playing && sound->looped ? 1 : 0,
+                      sound->playing ? sound->positionMs : 0,
+                      sound->playing ? sound->fadeLeftMs : -1};
+  return 0;
+}
+
+int RequestSoundLoudness(const char* path) {
+  if (path == nullptr || fake.stamps.count(path) == 0) return -1;
+  fake.loudnessRequests.push_back(path);
+  return static_cast<int>(fake.loudnessRequests.size());
+}
+
+int TakeSoundLoudness(int request, SoundLoudness* loudness) {
+  if (request < 1 || request > static_cast<int>(fake.loudnessRequests.size())) return -1;
+  if (fake.loudnessHeld) return 0;
+  const std::string& path = fake.loudnessRequests[static_cast<std::size_t>(request) - 1];
+  auto found = fake.loudness.find(path);
+  if (found == fake.loudness.end()) return -1;
+  *loudness = found->second;
+  loudness->size = fake.stamps[path].first;
+  loudness->modified = fake.stamps[path].second;
+  return 1;
+}
+
+int GetFileStamp(const char* path, long long* size, long long* modified) {
+  auto found = path != nullptr ? fake.stamps.find(path) : fake.stamps.end();
+  if (found == fake.stamps.end()) return -1;
+  if (size != nullptr) *size = found->second.first;
+  if (modified != nullptr) *modified = found->second.second;
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // dialog returns) and read back every call the board made.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,6 +27,14 @@ struct FakeSound {
   bool previewing = false;  // its preview plays on the cue output
   int previewStarts = 0;
   int previewStops = 0;
+  double gainDb = 0.0;  // SetSoundGainDb
+  // What GetSoundTimes reports, set by the test: its length, how far the
+  // start has played, and the fade's time left (-1 none). playing and
+  // looped come from above.
+  int lengthMs = 60000;
+  int lengthExact = 1;
+  int positionMs = 0;
+  int fadeLeftMs = -1;
 };
 
 struct FakeImage {
@@ -71,6 +80,7 @@ struct FakePlatform {
   int mouseX = 0;
   int mouseY = 0;
   int buttons = 0;
+  int wheel = 0;  // GetMouseWheel: notches this frame
   std::set<int> keysHeld;
   int initResult = 0;
   int deviceOpenResult = 0;  // PrefetchSounds with no paths: -1 as for a second copy
@@ -86,6 +96,8 @@ struct FakePlatform {
   bool workFails = false;       // StartWork cannot start a thread
   long long now = 0;            // GetNowMilliseconds
   bool backgroundHeld = false;  // jobs wait for FakeFinishBackground instead of running at once
+  std::deque<std::string> remoteLines;  // waiting for TakeRemoteLine, oldest first
+  int sendResult = kRemoteTaken;        // SendRemoteLine
 
   // what the board did
   std::vector<FakeSound> sounds;
@@ -119,7 +131,15 @@ struct FakePlatform {
   int outputState[2] = {kOutputPlaying, kOutputOff};
   int outputFallback = 0;
   std::string outputInUse[2];
-  int outputSets = 0;  // SetSoundOutput calls
+  int outputSets = 0;                  // SetSoundOutput calls
+  std::vector<std::string> sentLines;  // every SendRemoteLine
+  // Loudness: the figures of the files that can be measured, by path (size
+  // and time come from stamps); the paths asked for, in order; each
+  // request is answered at its first TakeSoundLoudness unless held.
+  std::map<std::string, SoundLoudness> loudness;
+  std::map<std::string, std::pair<long long, long long>> stamps;  // GetFileStamp
+  std::vector<std::string> loudnessRequests;
+  bool loudnessHeld = false;
 };
 
 extern FakePlatform fake;

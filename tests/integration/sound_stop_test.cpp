@@ -196,7 +196,19 @@ TEST_F(SoundStopTest, StartRightAfterAStopPlaysFromTheBeginning) {
   const std::size_t trailing = static_cast<std::size_t>(last - in.rbegin());
   const std::size_t restart = heard.end + trailing - in.size();
   ASSERT_GE(restart - heard.begin, 2 * 9600u) << "the first start played first";
-  EXPECT_TRUE(std::equal(in.begin() + after_ramp, in.end(), out.begin() + restart + after_ramp))
+  // Where the ramp and the new start together pass full scale, the limiter
+  // turns the sum down (never flipping a sample's sign) and then lets it
+  // back up: past that it is the sound exactly.
+  const std::size_t settled =
+      after_ramp +
+      2 * static_cast<std::size_t>(kRampFrames + kLimiterHoldFrames + kLimiterReleaseFrames);
+  ASSERT_LT(settled, in.size());
+  for (std::size_t i = after_ramp; i < settled; ++i) {
+    const int heard_sample = out[restart + i];
+    ASSERT_LE(std::abs(heard_sample), std::abs(in[i]) + 1) << i;
+    ASSERT_GE(heard_sample * in[i], 0) << i;
+  }
+  EXPECT_TRUE(std::equal(in.begin() + settled, in.end(), out.begin() + restart + settled))
       << "the second start is the sound from its first frame";
 }
 
@@ -303,6 +315,29 @@ TEST_F(SoundStopTest, FadeFallsSmoothlyToSilenceOverItsTime) {
   }
   EXPECT_TRUE(
       std::all_of(out.begin() + 2 * fall.end, out.end(), [](std::int16_t s) { return s == 0; }));
+}
+
+// A sound played from its file, faded out as a fade of everything does:
+// once it is silent it is no longer playing, long before its own end.
+TEST_F(SoundStopTest, AFadedStreamedSoundEndsWithItsFade) {
+  const int rate = DeviceRate();
+  ASSERT_GT(rate, 0);
+  for (const char* name : {"long_vorbis.ogg", "long.mp3"}) {
+    int sound = LoadSound(FixturePath(name).c_str(), kBuffers);
+    ASSERT_GE(sound, 0) << name;
+    ASSERT_EQ(SetSoundVolume(kFullLevel, sound), 0);
+    ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+    ASSERT_TRUE(WaitForFrames(4800));
+    ASSERT_EQ(FadeOutSound(sound, 2000), 0);
+    // The board sets every level again each frame while the fade runs.
+    for (int frame = 0; frame < 180; ++frame) {
+      ASSERT_EQ(SetSoundVolume(kFullLevel - frame % 2, sound), 0);
+      ASSERT_TRUE(WaitForFrames(static_cast<std::size_t>(rate / 60)));
+    }
+    EXPECT_EQ(GetSoundState(sound), 0) << name << ": still playing a second after a 2 s fade";
+    DeleteSound(sound);
+  }
+  EndSession();
 }
 
 class SoundFadeEndTest : public SoundStopTest, public testing::WithParamInterface<bool> {};

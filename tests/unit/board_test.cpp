@@ -23,7 +23,8 @@ TEST_F(BoardStart, WithoutFilesStartsOnPageOneWithDefaultsAndEmptySlots) {
     EXPECT_EQ(board_->slots[i]->filePath[0], '\0');
     EXPECT_EQ(board_->slots[i]->slotNumber, i + 1);
   }
-  EXPECT_EQ(fake.fonts, (std::vector<std::string>{"ＭＳ ゴシック:18", "ＭＳ ゴシック:26"}));
+  EXPECT_EQ(fake.fonts,
+            (std::vector<std::string>{"ＭＳ ゴシック:18", "ＭＳ ゴシック:26", "ＭＳ ゴシック:40"}));
   // Both missing files are created empty for the next start.
   EXPECT_TRUE(FileExists("config.txt"));
   EXPECT_EQ(ReadFile("se_list.txt"), "");
@@ -103,7 +104,7 @@ TEST_F(BoardStart, StopAllStopsEveryPageAndDestroyReleasesEverything) {
   EXPECT_EQ(fake.deleteAllImagesCalls, 1);
   EXPECT_EQ(fake.deleteAllSoundsCalls, 1);
   for (const FakeImage& image : fake.images) EXPECT_FALSE(image.alive);
-  EXPECT_EQ(fake.images.size(), 120u);
+  EXPECT_EQ(fake.images.size(), static_cast<size_t>(kSlotCount * (1 + kMarkImagesPerSlot)));
 }
 
 using SlotRecord = BoardTest;

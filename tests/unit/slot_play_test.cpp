@@ -133,10 +133,17 @@ TEST_F(SlotPlay, SlotsAreDrawnByState) {
   EXPECT_EQ(idle->colour, MakeColour(0, 255, 0));
   EXPECT_EQ(empty->colour, MakeColour(255, 0, 255));
   // A loaded slot shows its name image under the number; an empty one only
-  // its number.
+  // its number. (The images of the marks below the name are counted apart.)
   int images = 0;
   for (const DrawCall& d : fake.draws) {
     if (d.kind != DrawKind::Image) continue;
+    bool mark = false;
+    for (const SoundSlot* slot : board_->slots) {
+      if (slot->marks.made == 0) continue;
+      mark = mark || d.font == slot->marks.countdownImage || d.font == slot->marks.stateImage ||
+             d.font == slot->marks.levelImage;
+    }
+    if (mark) continue;
     ++images;
     EXPECT_EQ(d.filled, 1) << "drawn with transparency";
   }

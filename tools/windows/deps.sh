@@ -90,11 +90,17 @@ fetch() {
     echo "$(basename "$dsc"): hash not in the archive's index" >&2
     return 1
   fi
-  # Every file the .dsc lists; an upstream signature (.asc) the archive does
-  # not carry is the one file that may be missing.
+  # Every file the .dsc lists. Two may be missing: an upstream signature
+  # (.asc) the archive does not carry, and Debian's own packaging
+  # (.debian.tar.*), which a mirror may not serve and the build never uses;
+  # the upstream tarball is always there and checked.
   awk '/^Checksums-Sha256:/ {f = 1; next} /^[^ ]/ {f = 0} f && NF == 3 {print $1 "  " $3}' "$dsc" |
     while read -r sum name; do
-      if [ -e "$work/src/$name" ] || [ "${name%.asc}" = "$name" ]; then echo "$sum  $name"; fi
+      if [ -e "$work/src/$name" ]; then
+        echo "$sum  $name"
+      elif [ "${name%.asc}" = "$name" ] && [ "${name%.debian.tar.*}" = "$name" ]; then
+        echo "$sum  $name"
+      fi
     done >"$dsc.sha256"
   if ! (cd "$work/src" && sha256sum --quiet -c "$(basename "$dsc").sha256" >&2); then
     echo "$(basename "$dsc"): a file does not match" >&2
@@ -191,6 +197,7 @@ cmake_library libsndfile -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTI
   -DINSTALL_MANPAGES=OFF -DINSTALL_PKGCONFIG_MODULE=ON -DCMAKE_C_FLAGS="-DFLAC__NO_DLL"
 cmake_library libsoxr -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF \
   -DWITH_LSR_BINDINGS=OFF -DWITH_DEV_TRACE=OFF
+cmake_library libebur128 -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
 cmake_library googletest -DBUILD_GMOCK=ON -Dgtest_force_shared_crt=ON
 
 rm -rf "$work"

@@ -103,6 +103,22 @@ check "second copy ends with 255" test "$second" -eq 255
 check "second copy says the board is open ($(cat "$work/second.err"))" grep -q "already open" "$work/second.err"
 check "first copy still runs" kill -0 "$board_pid"
 
+# Played from the command line: through the pipe of the user's alone.
+remote() {
+  (cd "$work" && timeout 120 "$zarbelle" "$@" 2>/dev/null)
+  remote_exit=$?
+}
+remote --toggle 1
+check "zarbelle --toggle 1 is taken (exit $remote_exit)" test "$remote_exit" -eq 0
+shot remote_playing
+check "and slot 1 plays (red)" pixel_soon $((board_x + 150)) $((board_y + 150)) "$RED"
+remote --stop 1
+check "zarbelle --stop 1 is taken (exit $remote_exit)" test "$remote_exit" -eq 0
+shot remote_stopped
+check "and slot 1 stops (green)" pixel_soon $((board_x + 150)) $((board_y + 150)) "$GREEN"
+remote --page 9
+check "zarbelle --page 9 is refused with 2 (exit $remote_exit)" test "$remote_exit" -eq 2
+
 before=$(audio_bytes)
 click_at $((board_x + 150)) $((board_y + 150))
 shot playing
