@@ -1,8 +1,10 @@
 #include "platform/sound/sound_mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <new>
 
 #include "platform/common/timing_trace.h"
@@ -253,7 +255,9 @@ void PostVoiceCommand(SoundMixer* mixer, const VoiceCommand& command) {
     std::lock_guard<std::mutex> hold(mixer->lock);
     ApplyVoiceCommands(mixer);
   }
-  mixer->commands[posted % kCommandSlots] = command;
+  VoiceCommand& slot = mixer->commands[posted % kCommandSlots];
+  slot = command;
+  slot.postedAt = std::chrono::steady_clock::now().time_since_epoch().count();
   mixer->posted.store(posted + 1, std::memory_order_release);
 }
 
@@ -262,10 +266,15 @@ bool VoicePlays(const MixVoice& voice) {
 }
 
 void ApplyVoiceCommands(SoundMixer* mixer) {
+  ApplyVoiceCommandsUntil(mixer, std::numeric_limits<std::int64_t>::max());
+}
+
+void ApplyVoiceCommandsUntil(SoundMixer* mixer, std::int64_t postedBy) {
   const std::uint32_t posted = mixer->posted.load(std::memory_order_acquire);
   std::uint32_t applied = mixer->applied.load(std::memory_order_relaxed);
   for (; applied != posted; ++applied) {
     const VoiceCommand& command = mixer->commands[applied % kCommandSlots];
+    if (command.postedAt > postedBy) break;
     MixVoice* voice = &VoiceAt(mixer, command.voice);
     switch (command.kind) {
       case VoiceCommand::kStart:
@@ -353,6 +362,12 @@ void LimitSum(SoundMixer* mixer, float* sum, int frames) {
   }
   mixer->limiterGain = gain;
   mixer->limiterHold = hold;
+}
+
+void MixSoundUntil(SoundMixer* mixer, std::int16_t* out, int frames, std::int64_t postedBy) {
+  std::lock_guard<std::mutex> hold(mixer->lock);
+  ApplyVoiceCommandsUntil(mixer, postedBy);
+  MixVoices(mixer, out, frames);
 }
 
 void MixSoundInto(SoundMixer* mixer, std::int16_t* out, int frames) {

@@ -91,6 +91,9 @@ struct VoiceCommand {
   bool loop = false;
   bool reportStart = false;
   std::uint32_t fadeFrames = 0;  // a fade: its length
+  // When it was posted (steady clock, ns; set by PostVoiceCommand): a mix
+  // that makes up for time gone by applies it only from that moment on.
+  std::int64_t postedAt = 0;
 };
 
 // Voices are made in blocks that never move once made, so that making one
@@ -159,6 +162,9 @@ void PostVoiceCommand(SoundMixer* mixer, const VoiceCommand& command);
 bool VoicePlays(const MixVoice& voice);
 // Applies every command posted so far. The caller holds the lock.
 void ApplyVoiceCommands(SoundMixer* mixer);
+// Applies, in order, the commands posted up to postedBy (steady clock, ns)
+// and leaves the later ones waiting. The caller holds the lock.
+void ApplyVoiceCommandsUntil(SoundMixer* mixer, std::int64_t postedBy);
 
 // Stops a playing voice at once: its next kRampFrames, ramped down from
 // its gain to silence, go into the mixer's tail, which the next mixes play
@@ -192,3 +198,9 @@ void LimitSum(SoundMixer* mixer, float* sum, int frames);
 // What the audio device runs for each buffer: takes the lock, applies the
 // commands posted and mixes every voice into the whole of out.
 void MixSoundInto(SoundMixer* mixer, std::int16_t* out, int frames);
+// The same for frames that should have played at postedBy (steady clock,
+// ns), mixed late to make up for a device that stopped calling back:
+// commands posted after that moment wait for a later mix, so that a sound
+// started during the gap plays from its start, not from where the gap
+// began.
+void MixSoundUntil(SoundMixer* mixer, std::int16_t* out, int frames, std::int64_t postedBy);

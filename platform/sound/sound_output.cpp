@@ -451,7 +451,13 @@ void RunClock() {
       while (run.done < due) {
         const int frames =
             static_cast<int>(std::min<std::uint64_t>(kClockChunkFrames, due - run.done));
-        MixSoundInto(state.out[i].mixer, scratch.data(), frames);
+        // The moment these frames stood for: a start or stop asked for
+        // later (while the lost device went unnoticed) waits for its own
+        // moment, so that a sound started then plays from its start.
+        const auto at =
+            run.start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                            static_cast<double>(run.done) / state.rate));
+        MixSoundUntil(state.out[i].mixer, scratch.data(), frames, at.time_since_epoch().count());
         run.done += static_cast<std::uint64_t>(frames);
       }
     }

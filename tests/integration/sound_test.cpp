@@ -435,4 +435,45 @@ TEST(SoundWithoutDeviceTest, SoundsLoadAndEndInTime) {
   RestoreAudioEnvironment(saved);
 }
 
+// A device that stops calling back (a stalled sound server: here the disk
+// driver waiting four seconds after each buffer) is taken as gone and the
+// clock makes up for the time it went unnoticed. A sound started during
+// that time plays from its own start: it is never further on than the time
+// since it started, and it does not end before its length.
+TEST(SoundStalledDeviceTest, SoundStartedWhileTheDeviceStallsPlaysFromItsStart) {
+  SDL_Init(0);
+  AudioEnvironment saved = SaveAudioEnvironment();
+  SetEnvironment("SDL_AUDIODRIVER", "disk");
+  SetEnvironment("SDL_DISKAUDIOFILE", "/dev/null");
+  SetEnvironment("SDL_DISKAUDIODELAY", "4000");
+  ASSERT_TRUE(OpenSoundDevice());
+  const int sound = LoadSound(FixturePath("song_pcm16.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  // The device has mixed its one buffer; the start comes a second later,
+  // before the stall can be noticed.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  using SteadyClock = std::chrono::steady_clock;
+  const auto started = SteadyClock::now();
+  ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+  long long worstAheadMs = -1000000;
+  while (GetSoundState(sound) == 1 && SteadyClock::now() - started < std::chrono::seconds(30)) {
+    SoundTimes times{};
+    // Read before the time, so that the time is never the earlier one.
+    ASSERT_EQ(GetSoundTimes(sound, &times), 0);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started);
+    if (times.playing == 1) {
+      worstAheadMs = std::max<long long>(worstAheadMs, times.positionMs - elapsed.count());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto took = SteadyClock::now() - started;
+  EXPECT_EQ(GetSoundState(sound), 0) << "it ends by itself";
+  EXPECT_GE(took, std::chrono::milliseconds(2900)) << "not before its three seconds";
+  // A buffer or two of the device's and a clock step at most.
+  EXPECT_LE(worstAheadMs, 100) << "ms further on than the time since its start";
+  CloseSoundDevice();
+  RestoreAudioEnvironment(saved);
+}
+
 }  // namespace
