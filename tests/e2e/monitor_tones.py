@@ -11,7 +11,12 @@
       for frames [FROM, TO) of RAW: the amplitude of each frequency (a full
       scale sine is 1.0), "FREQ LEVEL" a line.
   monitor_tones.py loudest RAW FROM TO FREQ...
-      the frequency of those that is loudest over the window and its level.
+      the frequency of those that is loudest over the window and its level
+      (the one nearest to the window's own pitch, from its zero crossings:
+      one tone at a time is what the sinks carry).
+  monitor_tones.py worst RAW WINDOW FREQ...
+      the loudest level any of the frequencies reaches in a window of
+      WINDOW frames, over the whole recording, window by window.
   monitor_tones.py time STAMPS FRAME
       the wall clock (s) when FRAME was recorded.
 """
@@ -82,6 +87,20 @@ def level(samples, freq):
     return 2.0 * math.sqrt(max(power, 0.0)) / len(samples)
 
 
+def pitch(samples):
+    # Zero crossings of a tone: two a period.
+    crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0.0) != (b < 0.0))
+    return crossings * RATE / (2.0 * max(1, len(samples)))
+
+
+def loudest(samples, freqs):
+    if not samples:
+        return freqs[0], 0.0
+    heard = pitch(samples)
+    nearest = min(freqs, key=lambda f: abs(f - heard))
+    return nearest, level(samples, nearest)
+
+
 def wall_time(stamps_path, frame):
     with open(stamps_path) as stamps:
         for line in stamps:
@@ -97,15 +116,26 @@ def main():
         record(sys.argv[2], sys.argv[3])
     elif mode == "frames":
         print(frames(sys.argv[2]))
-    elif mode in ("levels", "loudest"):
+    elif mode == "levels":
         samples = mono(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
-        found = [(float(f), level(samples, float(f))) for f in sys.argv[5:]]
-        if mode == "levels":
-            for freq, amount in found:
-                print(f"{freq:g} {amount:.5f}")
-        else:
-            freq, amount = max(found, key=lambda item: item[1])
-            print(f"{freq:g} {amount:.5f}")
+        for f in sys.argv[5:]:
+            print(f"{float(f):g} {level(samples, float(f)):.5f}")
+    elif mode == "loudest":
+        samples = mono(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+        freq, amount = loudest(samples, [float(f) for f in sys.argv[5:]])
+        print(f"{freq:g} {amount:.5f}")
+    elif mode == "worst":
+        window = int(sys.argv[3])
+        freqs = [float(f) for f in sys.argv[4:]]
+        worst = 0.0
+        start = 0
+        while True:
+            samples = mono(sys.argv[2], start, start + window)
+            if len(samples) < window:
+                break
+            worst = max(worst, loudest(samples, freqs)[1])
+            start += window
+        print(f"{worst:.5f}")
     elif mode == "time":
         print(f"{wall_time(sys.argv[2], int(sys.argv[3])):.3f}")
     else:

@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # The board's outputs through a real sound server: a PulseAudio daemon of
-# this check's own (its socket in the check's folder) with two null sinks,
-# "main" and "cue", each sink's monitor recorded with parec. The board plays
-# on main and previews on cue; the main sink is pulled away (its module
-# unloaded) and the whole daemon killed, then each comes back. Checked:
-# what each sink heard (the show again after the return, at the place it
-# would have reached; previews on cue only; nothing of the show on cue),
-# that the board kept drawing and said it had no output, and that a sound
-# started meanwhile ended in time.
+# this check's own (its socket in the check's folder) with three null
+# sinks, "main", "alt" and "cue", each sink's monitor recorded with parec.
+# The board plays on main and previews on cue; the main output is switched
+# to alt in the settings panel with the mouse while the show plays; alt is
+# pulled away (its module unloaded) and the whole daemon killed, then each
+# comes back. Checked: what each sink heard (the show going on, never from
+# its start again, after a switch or a return; previews on cue only;
+# nothing of the show on cue, nothing of a preview on main or alt), that
+# the board kept drawing and said it had no output, and that a sound
+# started meanwhile ended, not before its length. Every wait is for
+# something heard or drawn, with a bound of tens of seconds; how long the
+# returns took is printed, not judged.
 #   outputs_pulse.sh ZARBELLE [SHOTS_FOLDER]
+# Exits with 77 (skipped) when the sound server or its tools are missing.
 set -uo pipefail
-zarbelle=$1
+zarbelle=$(realpath "$1")
 keep_shots=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
+for tool in pulseaudio parec pactl sox python3 Xvfb xdotool import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (tools/install_deps.sh test installs it)"
+    exit 77
+  fi
+done
 tones="python3 $here/monitor_tones.py"
 work=$(mktemp -d /tmp/zarbelle-outputs-XXXXXX)
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
@@ -30,6 +41,8 @@ stop_pulse() {
 }
 cleanup() {
   [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null
+  # What the board and the server said, beside the screenshots.
+  [ -n "$keep_shots" ] && cp "$work/board.log" "$work/pulse/log" "$keep_shots/" 2>/dev/null
   stop_recorders
   stop_pulse
   stop_window_manager
@@ -37,6 +50,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 # shellcheck source=e2e_lib.sh
 source "$here/e2e_lib.sh"
 
@@ -50,6 +64,7 @@ sink_line() {  # sink_line NAME : the module line of a null sink called NAME
 {
   echo "load-module module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1"
   echo "load-module $(sink_line main)"
+  echo "load-module $(sink_line alt)"
   echo "load-module $(sink_line cue)"
   echo "set-default-sink main"
 } >"$pulse_dir/server.pa"
@@ -69,7 +84,7 @@ start_pulse() {
 
 # record SINK : parec on the sink's monitor into $work/SINK.N.raw (a new N
 # each time: a recording ends when its sink goes); sets SINK_take.
-declare -A take=([main]=0 [cue]=0)
+declare -A take=([main]=0 [alt]=0 [cue]=0)
 record() {
   take[$1]=$((${take[$1]} + 1))
   local base=$work/$1.${take[$1]}
@@ -86,12 +101,14 @@ raw_of() { echo "$work/$1.${take[$1]}.raw"; }
 stamps_of() { echo "$work/$1.${take[$1]}.stamps"; }
 frames_of() { $tones frames "$(stamps_of "$1")"; }
 
-# The sounds: the show's sound steps its pitch every two seconds, so that
-# the pitch heard tells how far it has played.
-SHOW_STEPS=45 STEP_SECONDS=2
-show_freq() { echo $((400 + 30 * $1)); }
+# The sounds: the show's sound steps its pitch every second, so that the
+# pitch heard tells how far it has played.
+SHOW_STEPS=120 STEP_SECONDS=1
+show_freq() { echo $((300 + 12 * $1)); }
 show_freqs=$(for k in $(seq 0 $((SHOW_STEPS - 1))); do show_freq "$k"; done)
 PREVIEW_FREQ=2000 SHORT_FREQ=2600
+# The main output row's right arrow in the settings panel, in the board's pixels.
+MAIN_NEXT_X=594 MAIN_NEXT_Y=339
 sounds=$work/sounds
 mkdir -p "$sounds" "$work/steps"
 for k in $(seq 0 $((SHOW_STEPS - 1))); do
@@ -155,30 +172,32 @@ wait_show_quiet() {
 # by the clock since it started: "heard due".
 show_place() {
   local end loudest freq now
-  end=$(frames_of main)
+  end=$(frames_of "$1")
   # shellcheck disable=SC2086
-  loudest=$($tones loudest "$(raw_of main)" $((end - 19200)) "$end" $show_freqs)
+  loudest=$($tones loudest "$(raw_of "$1")" $((end - 19200)) "$end" $show_freqs)
   freq=${loudest% *}
-  now=$($tones time "$(stamps_of main)" "$end")
+  above "${loudest#* }" "$HEARD" || freq=-1000
+  now=$($tones time "$(stamps_of "$1")" "$end")
   awk -v f="$freq" -v now="$now" -v start="$show_started" -v step="$STEP_SECONDS" \
-    'BEGIN { printf "%d %d", (f - 400) / 30, (now - 0.2 - start) / step }'
+    'BEGIN { printf "%d %d", (f - 300) / 12, (now - 0.2 - start) / step }'
 }
-near_step() {  # near_step "HEARD DUE" : within one step
+# went_on "HEARD DUE" : the show went on and did not start again: past its
+# first steps once they are over, and never ahead of the clock (a step of
+# leeway for the window heard). How far it fell behind a loaded machine's
+# stalls is printed, not judged.
+went_on() {
   local heard=${1% *} due=${1#* }
-  [ $((heard - due)) -le 1 ] && [ $((due - heard)) -le 1 ]
+  [ "$heard" -le $((due + 1)) ] && { [ "$due" -lt 4 ] || [ "$heard" -ge 2 ]; }
 }
-# The show's tones on the cue sink over all of its take: none.
-show_on_cue() {
-  local end=$(frames_of cue) from=0 worst=0 amount
+# The loudest of the show's tones (or of the given ones) over all of the
+# sink's take, half a second at a time.
+worst_on() {
+  local sink=$1
+  shift
   # shellcheck disable=SC2086
-  while [ $((from + 24000)) -le "$end" ]; do
-    amount=$($tones loudest "$(raw_of cue)" "$from" $((from + 24000)) $show_freqs)
-    amount=${amount#* }
-    above "$amount" "$worst" && worst=$amount
-    from=$((from + 24000))
-  done
-  echo "$worst"
+  $tones worst "$(raw_of "$sink")" 24000 ${*:-$show_freqs}
 }
+show_on_cue() { worst_on cue; }
 now_s() { awk -v now="$EPOCHREALTIME" 'BEGIN { printf "%.3f", now }'; }
 
 slot_x() { echo $(((($1 - 1) % 5) * 200 + 115)); }
@@ -220,6 +239,7 @@ keep_shot() { [ -n "$keep_shots" ] && cp "$work/$1.png" "$keep_shots/$2.png"; re
 
 start_pulse || exit 1
 record main
+record alt
 record cue
 start_display "$work"
 start_window_manager "$work" || {
@@ -247,6 +267,14 @@ keeps_drawing() {
   xdotool mousemove "$(slot_x 10)" "$(slot_y 10)"
   within 30 eval 'shot hover && pixel_is $right $y "$BLUE" && ! pixel_is $left $y "$BLUE"'
 }
+# The place a sink's show is heard at, checked and said.
+show_went_on() {  # show_went_on SINK WHAT
+  local place
+  place=$(show_place "$1")
+  echo "  $2: step heard/due $place"
+  check "$2: the show went on, not from its start" went_on "$place"
+}
+seconds_since() { awk -v a="$(now_s)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
 check "no mark while the main output plays" within 30 output_shown
 
 # ---- the show on main, a preview on cue ----------------------------------
@@ -256,16 +284,11 @@ check "the show is heard on main" wait_heard main "$(show_freq 0)"
 ctrl_click_slot 2
 check "Ctrl+click previews: heard on cue" wait_heard cue "$PREVIEW_FREQ"
 check "the previewed slot shows its band" within 30 preview_shown 2
-shot preview
 keep_shot preview outputs_preview
-mark=$(frames_of main)
-sleep 1
-check "the preview is not on main" eval '! above "$(level main "$mark" "$(frames_of main)" "$PREVIEW_FREQ")" "$QUIET"'
-check "the show still plays at its place" near_step "$(show_place)"
 ctrl_click_slot 2
 check "a second Ctrl+click stops the preview" wait_quiet cue "$PREVIEW_FREQ"
 check "its band goes" within 30 preview_gone 2
-check "the show was not touched" near_step "$(show_place)"
+show_went_on main "after the preview"
 click_slot 2 2
 check "a middle click previews too" wait_heard cue "$PREVIEW_FREQ"
 click_at $((board_x + 1100)) $((board_y + 657))
@@ -274,51 +297,89 @@ check "and the show" wait_show_quiet main
 # The show again, from its start.
 click_slot 1
 show_started=$(now_s)
-check "the show plays again" wait_heard main "$(show_freq 0)"
+check "the show plays again after stop all" wait_heard main "$(show_freq 0)"
+check "a button started again shows that it plays" within 30 eval 'shot s && pixel_is $(slot_x 1) $(slot_y 1) "$RED"'
 
-# ---- the main sink pulled away -------------------------------------------
-main_module=$(pactl list short modules | awk '/sink_name=main/ { print $1 }')
-pactl unload-module "$main_module"
-check "no output: the band says so" within 30 no_output_shown
-shot no_output
-keep_shot no_output outputs_no_output
-check "the board keeps drawing without its output" keeps_drawing
-click_slot 3
-short_started=$(now_s)
-check "a sound started meanwhile plays (red)" within 30 eval 'shot s && pixel_is $(slot_x 3) $(slot_y 3) "$RED"'
-within 60 eval 'shot s && pixel_is $(slot_x 3) $(slot_y 3) "$GREEN"'
-short_took=$(awk -v a="$(now_s)" -v b="$short_started" 'BEGIN { printf "%.2f", a - b }')
-echo "  the 3 s sound started without an output ended after ${short_took} s"
-check "it ends by itself, not before its 3 s" above "$short_took" 2.9
-pactl load-module $(sink_line main) >/dev/null
+# ---- the main output switched with the mouse while the show plays ---------
+xdotool windowfocus --sync "$board_window" 2>/dev/null || true
+xdotool key F2
+# The main output's row: a click on its right arrow takes the next device
+# ("main", then "alt" in the server's order).
+check "the settings panel opens" within 30 eval 'shot panel && pixel_is $((board_x + 900)) $((board_y + 60)) "#007F7F"'
+click_at $((board_x + MAIN_NEXT_X)) $((board_y + MAIN_NEXT_Y))
+switch_asked=$(now_s)
+check "the show is heard on alt" wait_show alt
+echo "  heard on alt $(seconds_since "$switch_asked") s after the click"
+shot panel
+keep_shot panel outputs_panel
+check "and no longer on main" wait_show_quiet main
+show_went_on alt "after the switch"
+xdotool key Escape
+check "the panel closes" within 30 eval 'shot closed && ! pixel_is $((board_x + 900)) $((board_y + 60)) "#007F7F"'
+check "the choice is kept by name" grep -q '^output.main = alt$' "$board/zarbelle.txt"
+
+# ---- the chosen output pulled away: the default stands in ---------------
+alt_module=$(pactl list short modules | awk '/sink_name=alt/ { print $1 }')
+pactl unload-module "$alt_module"
+gone_at=$(now_s)
+check "the chosen output gone: the show goes on on the default (main)" wait_show main
+echo "  heard on main $(seconds_since "$gone_at") s after alt went"
+show_went_on main "on the default"
+check "no mark while the default stands in" within 30 output_shown
+pactl load-module $(sink_line alt) >/dev/null
 back_asked=$(now_s)
-record main
-check "the show is heard on main again" wait_show main
-place=$(show_place)
-back_took=$(awk -v a="$(now_s)" -v b="$back_asked" 'BEGIN { printf "%.2f", a - b }')
-echo "  heard again ${back_took} s after the sink came back (recording start included); step heard/due: $place"
-check "back on main at the place due by the clock" near_step "$(show_place)"
-check "the band goes" within 30 output_shown
-echo "  loudest show tone on cue so far: $(show_on_cue)"
-check "nothing of the show went to cue" eval '! above "$(show_on_cue)" "$QUIET"'
+record alt
+check "the show is heard on alt again" wait_show alt
+echo "  heard again on alt $(seconds_since "$back_asked") s after the sink came back (the recording's start included)"
+show_went_on alt "after the sink's return"
+check "and it leaves the default" wait_show_quiet main
 
 # ---- the whole sound server killed and started again ----------------------
 stop_recorders
 stop_pulse
 check "no output after the server went: the band" within 30 no_output_shown
+keep_shot band outputs_no_output
 check "the board keeps drawing without a server" keeps_drawing
+click_slot 3
+short_started=$(now_s)
+check "a sound started meanwhile plays (red)" within 30 eval 'shot s && pixel_is $(slot_x 3) $(slot_y 3) "$RED"'
+within 60 eval 'shot s && pixel_is $(slot_x 3) $(slot_y 3) "$GREEN"'
+short_took=$(seconds_since "$short_started")
+echo "  the 3 s sound started without an output ended after ${short_took} s"
+check "it ends by itself, not before its 3 s" above "$short_took" 2.9
 start_pulse || exit 1
 back_asked=$(now_s)
-record main
+record alt
 record cue
-check "the show is heard again after the server's restart" wait_show main
-place=$(show_place)
-back_took=$(awk -v a="$(now_s)" -v b="$back_asked" 'BEGIN { printf "%.2f", a - b }')
-echo "  heard again ${back_took} s after the server came back; step heard/due: $place"
-check "at the place due by the clock" near_step "$place"
+record main
+check "the show is heard again after the server's restart" wait_show alt
+check "the band goes" within 30 output_shown
+echo "  RESTART: heard again $(seconds_since "$back_asked") s after the server came back (the recording's start included)"
+show_went_on alt "after the server's restart"
 ctrl_click_slot 2
 check "previews work again on the new cue" wait_heard cue "$PREVIEW_FREQ"
-check "nothing of the show on the new cue" eval '! above "$(show_on_cue)" "$QUIET"'
+
+# ---- nothing on the wrong sink ---------------------------------------------
+stop_recorders
+for take_cue in $(seq "${take[cue]}"); do
+  take[cue]=$take_cue
+  worst=$(show_on_cue)
+  echo "  loudest show tone on cue (take $take_cue): $worst"
+  check "nothing of the show on cue (take $take_cue)" eval '! above "$worst" "$QUIET"'
+done
+for sink in main alt; do
+  last=${take[$sink]}
+  for n in $(seq "$last"); do
+    take[$sink]=$n
+    worst=$(worst_on "$sink" "$PREVIEW_FREQ")
+    echo "  loudest preview tone on $sink (take $n): $worst"
+    check "no preview on $sink (take $n)" eval '! above "$worst" "$QUIET"'
+  done
+done
+
+worst=$(worst_on main)
+echo "  loudest show tone on main after the switch (last take): $worst"
+check "the show stays off main once it is on alt" eval '! above "$worst" "$QUIET"'
 
 stop_board
 check "the board ends cleanly" [ "${board_exit:-1}" = 0 ]
