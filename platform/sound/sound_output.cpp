@@ -81,7 +81,9 @@ struct Outputs {
   std::condition_variable wake;
   bool woken = false;
   bool quit = false;
-  std::thread keeper;
+  // An SDL thread, so that what SDL keeps for it (its error text) goes
+  // when it ends.
+  SDL_Thread* keeper = nullptr;
   std::atomic<bool> keeperDone{false};
   std::thread clock;
   std::atomic<bool> clockQuit{false};
@@ -91,6 +93,10 @@ struct Outputs {
   std::string driver;  // the driver the audio subsystem first started with
   std::uint32_t lastToken = 0;
   std::atomic<bool> leftOpen{false};
+  // Closes left unfinished, kept here until the process ends (their helper
+  // threads may still post to them).
+  std::mutex leftLock;
+  std::vector<void*> leftBehind;
 };
 
 // Never destroyed: threads left behind may still read it at exit.
@@ -168,7 +174,12 @@ void CloseDevice(SDL_AudioDeviceID device, DeviceLink* link) {
     SDL_CloseAudioDevice(device);
   } else if (SDL_SemWaitTimeout(pending->done, kCloseWaitMilliseconds) != 0) {
     SDL_DetachThread(helper);
-    State().leftOpen.store(true);
+    Outputs& state = State();
+    state.leftOpen.store(true);
+    {
+      std::lock_guard<std::mutex> hold(state.leftLock);
+      state.leftBehind.push_back(pending);
+    }
     std::fprintf(stderr,
                  "zarbelle: a sound device did not close within a second (a sound "
                  "server that hangs?); going on without it\n");
@@ -404,7 +415,7 @@ void KeepOutputs() {
   }
 }
 
-void RunKeeper() {
+int SDLCALL RunKeeper(void*) {
   Outputs& state = State();
   for (;;) {
     {
@@ -416,6 +427,7 @@ void RunKeeper() {
     KeepOutputs();
   }
   state.keeperDone.store(true);
+  return 0;
 }
 
 // Mixes, into nothing, the frames each output without a device would have
@@ -536,7 +548,8 @@ void StartSoundOutputs(SoundMixer* mainMixer, SoundMixer* cueMixer, int* rate) {
   // The cue too, at the same rate.
   if (state.audioUp) KeepOutput(kCueOutput, ListSoundOutputs());
   state.clock = std::thread(RunClock);
-  state.keeper = std::thread(RunKeeper);
+  state.keeper = SDL_CreateThread(RunKeeper, "sound keeper", nullptr);
+  if (state.keeper == nullptr) state.keeperDone.store(true);
   state.running = true;
   // The cue opens on the keeper's first look, at once.
   NoteSoundOutputRemoved();
@@ -557,13 +570,14 @@ void StopSoundOutputs() {
   }
   const bool keeperEnded = state.keeperDone.load();
   if (keeperEnded) {
-    state.keeper.join();
+    if (state.keeper != nullptr) SDL_WaitThread(state.keeper, nullptr);
   } else {
     // Inside a call to a sound server that hangs: left to the process's
     // end, with its devices.
-    state.keeper.detach();
+    SDL_DetachThread(state.keeper);
     state.leftOpen.store(true);
   }
+  state.keeper = nullptr;
   for (Output& output : state.out) {
     if (keeperEnded) {
       RetireOutput(&output);
