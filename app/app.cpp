@@ -74,9 +74,13 @@ int RunZarbelle() {
   // The listed sounds start decoding in the background before the window
   // is made; the slots load them in their order once the board is built.
   // Opening the sound device comes first: it is refused to a second copy,
-  // which then ends at InitKit without having read the slot list.
-  ChooseOutputsOfShowFile();
-  if (PrefetchSounds(nullptr, 0) == 0) PrefetchBoardSounds();
+  // which then ends at InitKit without having read the slot list or the
+  // board's own file. The outputs kept in that file are chosen once the
+  // device is open (the keeper moves to them before anything plays).
+  if (PrefetchSounds(nullptr, 0) == 0) {
+    ChooseOutputsOfShowFile();
+    PrefetchBoardSounds();
+  }
   if (InitKit() == -1) return -1;
   SetRunInBackground(1);
 
