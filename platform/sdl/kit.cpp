@@ -53,6 +53,10 @@ struct Kit {
   int buttonsPressed = 0;
   int wheel = 0;  // notches turned since the last PumpMessages
   std::bitset<SDL_NUM_SCANCODES> keysPressed;
+  // Keys let go during this frame's events: still held for this frame, so
+  // that a click and the release of its Ctrl read in one slow frame keep
+  // their order.
+  std::bitset<SDL_NUM_SCANCODES> keysReleased;
   SDL_Window* window = nullptr;
   Uint64 lastFrame = 0;
   Uint64 framePeriod = 0;  // performance-counter ticks
@@ -419,6 +423,7 @@ int PumpMessages() {
   if (!kit.running || kit.closed) return -1;
   kit.buttonsPressed = 0;
   kit.keysPressed.reset();
+  kit.keysReleased.reset();
   kit.wheel = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
@@ -438,6 +443,9 @@ int PumpMessages() {
     }
     if (event.type == SDL_KEYDOWN && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
       kit.keysPressed.set(event.key.keysym.scancode);
+    }
+    if (event.type == SDL_KEYUP && event.key.keysym.scancode < SDL_NUM_SCANCODES) {
+      kit.keysReleased.set(event.key.keysym.scancode);
     }
     if (event.type == SDL_WINDOWEVENT) {
       switch (event.window.event) {
@@ -536,7 +544,10 @@ int IsKeyHeld(int keyCode) {
   const SDL_Scancode key = ScancodeForKeyCode(keyCode);
   if (!kit.running || key == SDL_SCANCODE_UNKNOWN) return 0;
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  return kit.keysPressed.test(key) || (keys != nullptr && keys[key] != 0) ? 1 : 0;
+  return kit.keysPressed.test(key) || kit.keysReleased.test(key) ||
+                 (keys != nullptr && keys[key] != 0)
+             ? 1
+             : 0;
 }
 
 int GetMousePosition(int* x, int* y) {

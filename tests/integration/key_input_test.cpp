@@ -48,6 +48,26 @@ TEST_F(Keys, EachKeyCodeReadsItsKeyPositionForTheFrameOfATap) {
   }
 }
 
+// A key held over frames and let go in the frame of a click (a slow frame
+// on a busy machine: Ctrl down, the click and Ctrl up all in one) still
+// reads held in that frame, so the click is a Ctrl+click.
+TEST_F(Keys, AKeyLetGoInAFrameReadsHeldInThatFrame) {
+  for (SDL_Scancode key : {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL, SDL_SCANCODE_LSHIFT}) {
+    SCOPED_TRACE(key);
+    const int code = key == SDL_SCANCODE_LCTRL ? 0x1D : key == SDL_SCANCODE_RCTRL ? 0x9D : 0x2A;
+    PushKey(SDL_KEYDOWN, key);
+    ASSERT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(IsKeyHeld(code), 1) << "the frame it went down";
+    // (Pushed events leave SDL's own key state as it is: the frames in
+    // between, where only that state tells, are not seen here.)
+    PushKey(SDL_KEYUP, key);
+    ASSERT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(IsKeyHeld(code), 1) << "the frame it was let go in";
+    ASSERT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(IsKeyHeld(code), 0) << "the next frame";
+  }
+}
+
 TEST_F(Keys, KeysTheBoardDoesNotUseReadAsUp) {
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_Y);
   ASSERT_EQ(PumpMessages(), 0);
