@@ -2,6 +2,9 @@
 // 2D drawing, fonts, sounds, input, the current directory and the file-open
 // dialog. Every operation returns -1 (or 0 where a sound is not playing) on
 // failure and never throws. Handles are plain ints; -1 means none.
+//
+// Each section names the folder of platform/ that implements it: one
+// folder for both systems, or the Linux one and the Windows one.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +44,7 @@
 
 using Colour = unsigned int;
 
-// ---- configuration, before InitKit -------------------------------------
+// ---- configuration, before InitKit (sdl/) ---------------------------------
 
 // 0 switches the diagnostic log off: the layer then writes no files.
 int SetLogOutput(int enabled);
@@ -55,7 +58,7 @@ int SetBackgroundColour(int r, int g, int b);
 // 1: a movable, minimisable, fixed-size window, about centred.
 int ChangeWindowMode(int windowed);
 
-// ---- life cycle ----------------------------------------------------------
+// ---- life cycle (sdl/) ----------------------------------------------------
 
 // 0, or -1 when a copy already runs or no window can be made. A missing
 // sound device is no failure.
@@ -73,7 +76,7 @@ int RefuseWindowClose();
 int PresentFrame();
 int EndKit();
 
-// ---- the window on the screen ----------------------------------------------
+// ---- the window on the screen (sdl/) --------------------------------------
 
 // The board is drawn at the screen mode's size and shown scaled to fit
 // where the screen is smaller than that (the mouse then reads in the
@@ -84,7 +87,7 @@ int SetFullScreen(int on);
 // 1 while the board is shown full screen, else 0.
 int GetFullScreen();
 
-// ---- input ---------------------------------------------------------------
+// ---- input (sdl/) ---------------------------------------------------------
 
 // Key codes name key positions (scan codes), not the letters a layout puts
 // on them: the key code of Q is that of the key right of Tab.
@@ -125,7 +128,7 @@ int GetMouseButtons();
 // PumpMessages: positive away from the user (up), negative towards.
 int GetMouseWheel();
 
-// ---- drawing -------------------------------------------------------------
+// ---- drawing (sdl/) -------------------------------------------------------
 
 constexpr int kBackBuffer = -2;
 constexpr int kBlendNone = 0;
@@ -144,7 +147,7 @@ int ClearDrawTarget();
 int DrawImage(int x, int y, int image, int transparent);
 int DeleteAllImages();
 
-// ---- text ----------------------------------------------------------------
+// ---- text (sdl/) ----------------------------------------------------------
 
 constexpr int kFontAntialiased = 2;
 // size is the character height in pixels; thickness -1 is the default (600).
@@ -159,7 +162,7 @@ int FormattedTextWidth(int font, const char* format, ...)
 int DrawFormattedText(int x, int y, Colour colour, int font, const char* format, ...)
     __attribute__((format(BOARD_PRINTF_FORMAT, 5, 6)));
 
-// ---- sound ---------------------------------------------------------------
+// ---- sound (sound/) -------------------------------------------------------
 
 constexpr int kPlayOnce = 1;  // plays in the background, ends by itself
 constexpr int kPlayLoop = 3;  // plays until stopped
@@ -230,14 +233,14 @@ int TakeSoundLoudness(int request, SoundLoudness* loudness);
 int DeleteSound(int sound);
 int DeleteAllSounds();
 
-// ---- current directory ---------------------------------------------------
+// ---- current directory (posix/, win32/) -----------------------------------
 
 // Returns the length written (without the NUL), or 0 on failure.
 unsigned GetCurrentDirectoryA(unsigned bufferLength, char* buffer);
 // Non-zero on success.
 int SetCurrentDirectoryA(const char* path);
 
-// ---- file-open dialog ----------------------------------------------------
+// ---- file-open dialog (gtk/, commdlg/) ------------------------------------
 
 #ifndef _WIN32
 using DWORD = std::uint32_t;
@@ -278,7 +281,7 @@ struct OPENFILENAMEA {
 // dialog can be shown.
 int GetOpenFileNameA(OPENFILENAMEA* record);
 
-// ---- files dropped on the window -------------------------------------------
+// ---- files dropped on the window (sdl/) -----------------------------------
 
 constexpr int kMaxDragFiles = 20;
 constexpr int kDragPathLength = 4096;  // a full path as long as the system allows
@@ -296,7 +299,7 @@ int SetDragFileValidFlag(int enabled);
 // Takes the oldest drop not taken yet into drop: 1, or 0 when none waits.
 int GetDragFiles(DragFiles* drop);
 
-// ---- files ---------------------------------------------------------------
+// ---- files (posix/, win32/) -----------------------------------------------
 
 // Replaces the file at path with data, whole: written to a new file beside
 // it, flushed to disk, then renamed over the old one. 0, or -1 with the old
@@ -326,7 +329,7 @@ constexpr int kReadRefused = -2;
 int ReadFileByParts(const char* path, int (*take)(const char* part, unsigned size, void* context),
                     void* context);
 
-// ---- work off the frame ------------------------------------------------------
+// ---- work off the frame (posix/, win32/) ----------------------------------
 
 // Runs job(data) on a thread of its own and returns at once: 0, or -1 when
 // the job handed over before has not ended yet or no thread can be made
@@ -337,7 +340,7 @@ int BackgroundBusy();
 // Waits until no job runs, at most milliseconds: 0, or -1 when one still runs.
 int WaitForBackground(int milliseconds);
 
-// ---- time and ending -----------------------------------------------------------
+// ---- time and ending (sdl/) -----------------------------------------------
 
 // Milliseconds on a steady clock from an arbitrary start; never goes back.
 long long GetNowMilliseconds();
@@ -348,13 +351,13 @@ long long GetNowMilliseconds();
 // as the window being closed: PumpMessages returns -1.)
 int SetDisplayLostHandler(int (*handler)());
 
-// ---- text ------------------------------------------------------------------
+// ---- text (posix/, win32/) ------------------------------------------------
 
 // text in code page 932 (Shift_JIS, as Japanese Windows writes it) as UTF-8
 // into buffer: its length, or -1 when text is not valid CP932 or does not fit.
 int ConvertCp932ToUtf8(const char* text, char* buffer, unsigned bufferLength);
 
-// ---- folders -------------------------------------------------------------
+// ---- folders (posix/, win32/) ---------------------------------------------
 
 #ifndef _WIN32
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
@@ -377,7 +380,7 @@ constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
 // there is no such folder to name (it need not exist yet).
 int SHGetFolderPathA(void* owner, int folder, void* token, DWORD flags, char* path);
 
-// ---- commands from other programs ------------------------------------------
+// ---- commands from other programs (sdl/) ----------------------------------
 
 // The outcomes of SendRemoteLine.
 constexpr int kRemoteTaken = 0;      // the running board took the line
