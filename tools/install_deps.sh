@@ -14,8 +14,9 @@ run_packages=(
 test_packages=(
   libgtest-dev clang-format xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick
   opus-tools clang fonts-dejavu-core openbox strace
-  # The OSC client of the end-to-end test and of the benchmark.
-  python3
+  # The OSC client of the end-to-end test and of the benchmark; ss shows
+  # the address its port is bound to.
+  python3 iproute2
   # A sound server of the tests' own, to hang (tests/reliability/board_faults.sh).
   pulseaudio pulseaudio-utils
   desktop-file-utils man-db groff-base dpkg-dev file binutils
