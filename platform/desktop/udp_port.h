@@ -20,3 +20,14 @@ int ReceiveDatagram(int handle, void* data, int size, unsigned* address, int* po
 // 0 when the datagram was handed to the system, -1 otherwise.
 int SendDatagram(int handle, const void* data, int size, unsigned address, int port);
 void CloseUdpPort(int handle);
+
+// For the frame's pacing, which wakes when a datagram arrives: the port's
+// socket (POSIX), or an event set when a datagram arrives (Windows).
+#ifdef _WIN32
+void* UdpPortEvent(int handle);  // null for none
+#else
+int UdpPortDescriptor(int handle);  // -1 for none
+#endif
+// The port the OSC messages come to, -1 while none is open
+// (platform/osc/osc_port.cpp).
+int OscUdpPort();

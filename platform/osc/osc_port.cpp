@@ -72,6 +72,10 @@ void CloseOscPort() {
   openPort = -1;
 }
 
+int OscUdpPort() {
+  return openPort;
+}
+
 int OscPortNumber() {
   return openPort >= 0 ? UdpPortNumber(openPort) : 0;
 }

@@ -60,6 +60,10 @@ int SendDatagram(int handle, const void* data, int size, unsigned address, int p
   return sent == size ? 0 : -1;
 }
 
+int UdpPortDescriptor(int handle) {
+  return handle;
+}
+
 void CloseUdpPort(int handle) {
   if (handle >= 0) close(handle);
 }

@@ -19,6 +19,7 @@
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/instance_socket.h"
 #include "platform/desktop/pointer_grab.h"
+#include "platform/desktop/udp_port.h"
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
 #include "platform/sdl/fonts.h"
@@ -57,7 +58,8 @@ struct Kit {
   Uint64 lastFrame = 0;
   Uint64 framePeriod = 0;  // performance-counter ticks
   bool frameShown = false;
-  int inputFd = -2;  // the X connection the pacing waits on; -1 none, -2 not looked up
+  int inputFd = -2;      // the X connection the pacing waits on; -1 none, -2 not looked up
+  bool oscWoke = false;  // the last frame's wait was ended by an OSC message
   bool fullScreen = false;
   WindowView view{};              // where the drawing lies in the window, as last shown
   SDL_Surface* scaled = nullptr;  // the frame in the window's format, before it is scaled
@@ -268,24 +270,54 @@ bool InputWaiting() {
 }
 
 #ifdef _WIN32
+HANDLE OscEvent() {
+  const int port = OscUdpPort();
+  return port >= 0 ? static_cast<HANDLE>(UdpPortEvent(port)) : nullptr;
+}
+
+// An OSC message waits at the port (the event is cleared: the board reads
+// what waits in its next frame, and the next datagram sets it again).
+bool OscWaiting() {
+  const HANDLE event = OscEvent();
+  if (event == nullptr || WaitForSingleObject(event, 0) != WAIT_OBJECT_0) return false;
+  ResetEvent(event);
+  return true;
+}
+
 // Sleeps for the performance-counter ticks, or until input arrives in the
-// thread's message queue.
-void Sleep(Uint64 ticks, int) {
+// thread's message queue (or, with osc, a datagram at the OSC port).
+void Sleep(Uint64 ticks, int, bool osc) {
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   const DWORD milliseconds = static_cast<DWORD>((ticks * 1000u + frequency - 1) / frequency);
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_INPUT);
+  HANDLE event = osc ? OscEvent() : nullptr;
+  MsgWaitForMultipleObjects(event != nullptr ? 1 : 0, event != nullptr ? &event : nullptr, FALSE,
+                            milliseconds, QS_INPUT);
 }
 #else
+int OscDescriptor() {
+  const int port = OscUdpPort();
+  return port >= 0 ? UdpPortDescriptor(port) : -1;
+}
+
+bool OscWaiting() {
+  pollfd port = {OscDescriptor(), POLLIN, 0};
+  return port.fd >= 0 && poll(&port, 1, 0) == 1 && (port.revents & POLLIN) != 0;
+}
+
 // Sleeps for the performance-counter ticks, or until the X connection has
-// something to read.
-void Sleep(Uint64 ticks, int fd) {
+// something to read (or, with osc, the OSC port).
+void Sleep(Uint64 ticks, int fd, bool osc) {
   const Uint64 nanoseconds = ticks * 1000000000u / SDL_GetPerformanceFrequency();
   timespec wait;
   wait.tv_sec = static_cast<time_t>(nanoseconds / 1000000000u);
   wait.tv_nsec = static_cast<long>(nanoseconds % 1000000000u);
-  if (fd >= 0) {
-    pollfd input = {fd, POLLIN, 0};
-    ppoll(&input, 1, &wait, nullptr);
+  pollfd watched[2];
+  nfds_t count = 0;
+  if (fd >= 0) watched[count++] = {fd, POLLIN, 0};
+  const int port = osc ? OscDescriptor() : -1;
+  if (port >= 0) watched[count++] = {port, POLLIN, 0};
+  if (count > 0) {
+    ppoll(watched, count, &wait, nullptr);
   } else {
     nanosleep(&wait, nullptr);
   }
@@ -295,19 +327,26 @@ void Sleep(Uint64 ticks, int fd) {
 // Waits out the rest of the frame (showing a frame does not wait for the
 // display's vertical retrace). A press, a release or a key ends the wait at
 // once, so that the next frame handles it without waiting for its turn; the
-// frame after that is paced from then.
+// frame after that is paced from then. An OSC message does the same, but
+// not for two frames running: a flood of datagrams cannot make the board
+// draw more than twice as many frames.
 void PaceFrame() {
   const Uint64 target = kit.lastFrame + kit.framePeriod;
   Uint64 now = SDL_GetPerformanceCounter();
+  const bool oscMayWake = !kit.oscWoke;
+  kit.oscWoke = false;
   if (kit.lastFrame != 0 && now < target) {
     const int fd = InputDescriptor();
     while (now < target) {
-      if (fd >= 0 && InputWaiting()) {
+      const bool input = fd >= 0 && InputWaiting();
+      const bool osc = !input && oscMayWake && OscWaiting();
+      if (input || osc) {
+        kit.oscWoke = osc;
         TraceEvent(TraceKind::kFrameEnd, TraceClock());
         kit.lastFrame = SDL_GetPerformanceCounter();
         return;
       }
-      Sleep(target - now, fd);
+      Sleep(target - now, fd, oscMayWake);
       now = SDL_GetPerformanceCounter();
     }
   }

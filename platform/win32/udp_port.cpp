@@ -9,6 +9,9 @@ namespace {
 // A handle is the socket's index here.
 constexpr int kPorts = 4;
 SOCKET sockets[kPorts] = {INVALID_SOCKET, INVALID_SOCKET, INVALID_SOCKET, INVALID_SOCKET};
+// Set when a datagram arrives at the socket, for the frame's pacing.
+WSAEVENT events[kPorts] = {WSA_INVALID_EVENT, WSA_INVALID_EVENT, WSA_INVALID_EVENT,
+                           WSA_INVALID_EVENT};
 bool started = false;
 
 SOCKET SocketOf(int handle) {
@@ -49,7 +52,15 @@ int OpenUdpPort(int port, bool everyAddress) {
     closesocket(socket);
     return -1;
   }
+  // The event is set when a datagram arrives (the socket stays non-blocking).
+  const WSAEVENT event = WSACreateEvent();
+  if (event == WSA_INVALID_EVENT || WSAEventSelect(socket, event, FD_READ) != 0) {
+    if (event != WSA_INVALID_EVENT) WSACloseEvent(event);
+    closesocket(socket);
+    return -1;
+  }
   sockets[handle] = socket;
+  events[handle] = event;
   return handle;
 }
 
@@ -96,9 +107,15 @@ int SendDatagram(int handle, const void* data, int size, unsigned address, int p
   return sent == size ? 0 : -1;
 }
 
+void* UdpPortEvent(int handle) {
+  return SocketOf(handle) != INVALID_SOCKET ? events[handle] : nullptr;
+}
+
 void CloseUdpPort(int handle) {
   const SOCKET socket = SocketOf(handle);
   if (socket == INVALID_SOCKET) return;
   closesocket(socket);
+  WSACloseEvent(events[handle]);
   sockets[handle] = INVALID_SOCKET;
+  events[handle] = WSA_INVALID_EVENT;
 }
