@@ -1,7 +1,8 @@
 #include "platform/desktop/udp_port.h"
 
-#include <mstcpip.h>
 #include <winsock2.h>
+// After winsock2.h, whose types they use.
+#include <mstcpip.h>
 #include <ws2tcpip.h>
 
 namespace {
