@@ -61,6 +61,7 @@ struct OscRemote {
   bool network;
   int refusedPort;
   bool refusedNetwork;
+  bool notBuilt;  // this build of the board has no OSC
   long long retryAt;
   Subscriber subscribers[kOscSubscribers];
 };
@@ -213,7 +214,9 @@ void FollowSettings(const SoundBoard* board) {
     return;
   remote.port = board->oscPort;
   remote.network = board->oscNetwork;
-  if (OpenOscPort(board->oscPort, board->oscNetwork) == 0) {
+  const int opened = OpenOscPort(board->oscPort, board->oscNetwork);
+  remote.notBuilt = opened == kOscNotBuilt;
+  if (opened == 0) {
     remote.open = true;
     remote.refusedPort = 0;
   } else {
@@ -348,6 +351,10 @@ void ResetOscRemote() {
 
 bool OscRemoteListening() {
   return remote.open;
+}
+
+bool OscRemoteNotBuilt() {
+  return remote.notBuilt;
 }
 
 int OscRemoteRefusedPort() {

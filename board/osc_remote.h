@@ -66,6 +66,8 @@ void ResetOscRemote();
 // none) while the settings ask for one.
 bool OscRemoteListening();
 int OscRemoteRefusedPort();
+// True once the port was asked for in a build without OSC.
+bool OscRemoteNotBuilt();
 // Messages and datagrams ignored since the board started.
 int IgnoredOscMessages();
 int OscSubscriberCount();

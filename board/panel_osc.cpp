@@ -20,6 +20,8 @@ void DrawOscRows(PanelLayout* layout, SoundBoard* board) {
     std::snprintf(line, sizeof line, "OSC: %s:%d で受信中 (購読 %d)",
                   board->oscNetwork ? "全アドレス" : "127.0.0.1", OscPortNumber(),
                   OscSubscriberCount());
+  } else if (OscRemoteNotBuilt()) {
+    std::snprintf(line, sizeof line, "この版のボードには OSC がありません");
   } else if (OscRemoteRefusedPort() != 0) {
     std::snprintf(line, sizeof line, "ポート %d を開けません (使用中?)", OscRemoteRefusedPort());
   } else {

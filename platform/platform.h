@@ -411,7 +411,9 @@ struct OscMessage {
 };
 // Opens the port for OSC messages over UDP: on 127.0.0.1 alone, or on every
 // address of the machine when network is true; port 0 takes a free one. An
-// open port is closed first. 0, or -1 when it cannot be opened (in use).
+// open port is closed first. 0, -1 when it cannot be opened (in use), or
+// kOscNotBuilt in a build without OSC.
+constexpr int kOscNotBuilt = -2;
 int OpenOscPort(int port, bool network);
 void CloseOscPort();
 // The port open now, 0 when none is.

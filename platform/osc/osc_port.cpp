@@ -63,7 +63,7 @@ int OpenOscPort(int port, bool network) {
 #else
   (void)port;
   (void)network;
-  return -1;
+  return kOscNotBuilt;
 #endif
 }
 

@@ -2,7 +2,7 @@
 
 #include <winsock2.h>
 // After winsock2.h, whose types they use.
-#include <mstcpip.h>
+#include <mswsock.h>
 #include <ws2tcpip.h>
 
 namespace {

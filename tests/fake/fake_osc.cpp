@@ -6,6 +6,7 @@
 int OpenOscPort(int port, bool network) {
   CloseOscPort();
   ++fake.oscOpens;
+  if (!fake.oscBuilt) return kOscNotBuilt;
   if (!fake.oscPortFree) return -1;
   fake.oscPort = port == 0 ? 50000 : port;
   fake.oscNetwork = network;

@@ -105,6 +105,7 @@ struct FakePlatform {
   // OSC: whether a port opens, and the datagrams waiting (a message, or
   // nullopt for one that is no OSC message), oldest first.
   bool oscPortFree = true;
+  bool oscBuilt = true;  // false: OpenOscPort answers as a build without OSC
   std::deque<std::optional<OscMessage>> oscWaiting;
 
   // what the board did

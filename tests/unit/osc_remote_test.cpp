@@ -215,6 +215,23 @@ TEST_F(OscBoard, APortInUseIsShownTriedAgainLaterAndTheBoardGoesOn) {
   EXPECT_EQ(OscRemoteRefusedPort(), 0);
 }
 
+TEST_F(OscBoard, ABuildWithoutOscSaysSoInThePanel) {
+  board_->oscEnabled = false;
+  Frame();
+  fake.oscBuilt = false;
+  board_->oscEnabled = true;
+  OpenSettingsPanel(board_);
+  Frame();
+  EXPECT_FALSE(OscRemoteListening());
+  EXPECT_TRUE(OscRemoteNotBuilt());
+  bool said = false;
+  for (const DrawCall& d : fake.draws) {
+    if (d.kind == DrawKind::Text && d.text == "この版のボードには OSC がありません") said = true;
+  }
+  EXPECT_TRUE(said);
+  CloseSettingsPanel(board_);
+}
+
 TEST_F(OscBoard, MessagesActAsTheCommandLineDoes) {
   Send(Message("/zarbelle/play", "i", {45}));
   Frame();
