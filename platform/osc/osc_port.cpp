@@ -1,6 +1,7 @@
 // OSC messages over the board's own UDP port (platform/desktop/udp_port.h),
 // read and written by liblo. A build without liblo (a Windows prefix that
 // lacks it) has no OSC: the port never opens.
+#include <cstdint>
 #include <cstring>
 
 #include "platform/desktop/udp_port.h"
@@ -30,20 +31,34 @@ void Fill(lo_message read, const char* data, int length, OscMessage* message) {
   int kept = 0;
   for (; kept < count && kept < kOscArguments && types != nullptr && types[kept] != '\0'; ++kept) {
     message->types[kept] = types[kept];
-    const lo_arg* value = values[kept];
+    // liblo packs the arguments four bytes apart: an 8-byte one may not be
+    // aligned for lo_arg, so each is copied out byte by byte.
+    const char* value = reinterpret_cast<const char*>(values[kept]);
     switch (types[kept]) {
-      case LO_INT32:
-        message->values[kept] = value->i;
+      case LO_INT32: {
+        std::int32_t read = 0;
+        std::memcpy(&read, value, sizeof read);
+        message->values[kept] = read;
         break;
-      case LO_FLOAT:
-        message->values[kept] = value->f;
+      }
+      case LO_FLOAT: {
+        float read = 0.0f;
+        std::memcpy(&read, value, sizeof read);
+        message->values[kept] = read;
         break;
-      case LO_DOUBLE:
-        message->values[kept] = value->d;
+      }
+      case LO_DOUBLE: {
+        double read = 0.0;
+        std::memcpy(&read, value, sizeof read);
+        message->values[kept] = read;
         break;
-      case LO_INT64:
-        message->values[kept] = static_cast<double>(value->h);
+      }
+      case LO_INT64: {
+        std::int64_t read = 0;
+        std::memcpy(&read, value, sizeof read);
+        message->values[kept] = static_cast<double>(read);
         break;
+      }
       default:
         message->values[kept] = 0.0;
         break;
