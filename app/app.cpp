@@ -5,6 +5,7 @@
 #include "app/board_files.h"
 #include "board/board.h"
 #include "board/control_pass.h"
+#include "board/osc_remote.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
 #include "board/startup_directory.h"
@@ -103,6 +104,7 @@ int RunZarbelle() {
   const bool saved = FinishBoardSaves(board);
   SetDisplayLostHandler(nullptr);
   runningBoard = nullptr;
+  CloseOscRemote();
   DestroyBoard(board);
   EndKit();
   return saved ? 0 : kNotSaved;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "board/osc_remote.h"
 #include "slots/slot.h"
 
 namespace {
@@ -38,11 +39,25 @@ void FillLoudness(const SoundSlot* slot, const char* key, ShowText* show) {
   SetShowValue(show, key, value);
 }
 
+// OSC's settings are written once they differ from how the board starts,
+// so that a board that never used OSC keeps its file as it was.
+void FillOscSettings(const SoundBoard* board, ShowText* show) {
+  const bool set = board->oscEnabled || board->oscNetwork || board->oscPort != kOscDefaultPort ||
+                   ShowValue(*show, "osc.enabled") != nullptr;
+  if (!set) return;
+  SetShowFlag(show, "osc.enabled", board->oscEnabled);
+  SetShowInteger(show, "osc.port", board->oscPort);
+  SetShowFlag(show, "osc.network", board->oscNetwork);
+}
+
 }  // namespace
 
 void ApplyShowText(const ShowText& show, SoundBoard* board) {
   board->matchLoudness = ShowFlag(show, "loudness.match", false);
   board->showLock = ShowFlag(show, "lock", false);
+  board->oscEnabled = ShowFlag(show, "osc.enabled", false);
+  board->oscPort = ShowInteger(show, "osc.port", kOscDefaultPort, kOscLowestPort, kOscHighestPort);
+  board->oscNetwork = ShowFlag(show, "osc.network", false);
   char key[32];
   for (SoundSlot* slot : board->slots) {
     if (slot == nullptr) continue;
@@ -55,6 +70,7 @@ void ApplyShowText(const ShowText& show, SoundBoard* board) {
 void FillShowText(const SoundBoard* board, ShowText* show) {
   SetShowFlag(show, "loudness.match", board->matchLoudness);
   SetShowFlag(show, "lock", board->showLock);
+  FillOscSettings(board, show);
   char key[32];
   for (const SoundSlot* slot : board->slots) {
     if (slot == nullptr) continue;

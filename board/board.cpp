@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "board/control_pass.h"
+#include "board/osc_remote.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
 #include "board/window_keys.h"
@@ -28,6 +29,8 @@ SoundBoard* CreateBoard() {
   board->pageIndex = 0;
   board->repeatArmed = 0;
   board->playMode = 1;
+  board->oscPort = kOscDefaultPort;
+  ResetOscRemote();
   ResetSettingsPanel();
   ResetShowLock();
   ResetWindowKeys();

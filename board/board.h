@@ -60,6 +60,11 @@ struct SoundBoard {
   // Kept in the board's own file (app/show_file.h).
   bool matchLoudness;  // every sound played at one loudness
   bool showLock;       // guards against slips during a show (show_lock.h)
+  // OSC remote control (osc_remote.h): off at first, port 9000, on
+  // 127.0.0.1 alone unless opened to the network.
+  bool oscEnabled;
+  int oscPort;
+  bool oscNetwork;
   SoundSlot* slots[kSlotCount];
 };
 

@@ -4,6 +4,7 @@
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
 #include "board/loudness_match.h"
+#include "board/osc_remote.h"
 #include "board/other_pages.h"
 #include "board/remote_command.h"
 #include "board/settings_panel.h"
@@ -72,6 +73,7 @@ void RunControlPass(SoundBoard* board) {
   DrawOtherPagesPlaying(board);
   // What other programs of the user's sent since the last frame.
   RunRemoteCommands(board);
+  RunOscRemote(board);
   RunSettingsControl(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));

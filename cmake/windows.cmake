@@ -32,7 +32,22 @@ else()
   message(WARNING "libebur128 not in the Windows prefix: loudness is not measured")
 endif()
 
+# liblo, the OSC messages, when the prefix has it; without it the board has
+# no OSC (platform/osc/osc_port.cpp).
+find_path(LIBLO_INCLUDE_DIR lo/lo_lowlevel.h)
+find_library(LIBLO_LIBRARY lo)
+add_library(liblo_static INTERFACE)
+if(LIBLO_INCLUDE_DIR AND LIBLO_LIBRARY)
+  target_include_directories(liblo_static INTERFACE ${LIBLO_INCLUDE_DIR})
+  target_link_libraries(liblo_static INTERFACE ${LIBLO_LIBRARY} ws2_32 iphlpapi)
+  target_compile_definitions(liblo_static INTERFACE ZARBELLE_OSC=1)
+else()
+  message(WARNING "liblo not in the Windows prefix: the board has no OSC")
+endif()
+
 set(ZARBELLE_WINDOWS_LIBRARIES
+    # The UDP port of OSC.
+    ws2_32
     # mpg123's own .pc leaves out the shell path calls it makes.
     shlwapi
     # The file dialog, the fonts through GDI, the user's folders.

@@ -393,3 +393,37 @@ int TakeRemoteLine(char* line, int length);
 // From a program that is not the board: hands the line to the board that
 // runs for this user, waiting at most a few seconds for it to be taken.
 int SendRemoteLine(const char* line);
+
+// ---- OSC remote control ------------------------------------------------------
+
+// Who sent a message: an IPv4 address (host byte order) and a UDP port.
+struct OscPeer {
+  unsigned address;
+  int port;
+};
+constexpr int kOscPathLength = 64;  // a longer address is no message the board takes
+constexpr int kOscArguments = 4;    // arguments kept of a message
+// One message as read from the port: its address, the type tags of its
+// first arguments and the values of those that are numbers.
+struct OscMessage {
+  char path[kOscPathLength];
+  int count;                      // all its arguments, kept or not
+  char types[kOscArguments + 1];  // 'i', 'f', 'd', 'h', 's', ...: NUL ended
+  double values[kOscArguments];   // each number's value; 0 for the rest
+  OscPeer from;
+};
+// Opens the port for OSC messages over UDP: on 127.0.0.1 alone, or on every
+// address of the machine when network is true; port 0 takes a free one. An
+// open port is closed first. 0, -1 when it cannot be opened (in use), or
+// kOscNotBuilt in a build without OSC.
+constexpr int kOscNotBuilt = -2;
+int OpenOscPort(int port, bool network);
+void CloseOscPort();
+// The port open now, 0 when none is.
+int OscPortNumber();
+// The next datagram, never waiting: 1 with message filled, 0 when none
+// waits, -1 for one that is no OSC message or is too large (dropped).
+int TakeOscMessage(OscMessage* message);
+// Sends one message to peer from the open port: its arguments are numbers,
+// of the types given ('i' or 'f'), one value each. 0, or -1.
+int SendOscMessage(const OscPeer& peer, const char* path, const char* types, const double* values);

@@ -12,5 +12,6 @@ struct SDL_Window;
 int InputDescriptor(SDL_Window* window);
 
 // Sleeps for nanoseconds, or less when descriptor (from InputDescriptor)
-// has input to read.
-void WaitForInput(std::uint64_t nanoseconds, int descriptor);
+// has input to read or, with udpPort a port of desktop/udp_port.h (-1 for
+// none), when a datagram arrives there.
+void WaitForInput(std::uint64_t nanoseconds, int descriptor, int udpPort);

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <time.h>
 
+#include "platform/desktop/udp_port.h"
+
 int InputDescriptor(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -16,13 +18,17 @@ int InputDescriptor(SDL_Window* window) {
   return -1;
 }
 
-void WaitForInput(std::uint64_t nanoseconds, int descriptor) {
+void WaitForInput(std::uint64_t nanoseconds, int descriptor, int udpPort) {
   timespec wait;
   wait.tv_sec = static_cast<time_t>(nanoseconds / 1000000000u);
   wait.tv_nsec = static_cast<long>(nanoseconds % 1000000000u);
-  if (descriptor >= 0) {
-    pollfd input = {descriptor, POLLIN, 0};
-    ppoll(&input, 1, &wait, nullptr);
+  pollfd watched[2];
+  nfds_t count = 0;
+  if (descriptor >= 0) watched[count++] = {descriptor, POLLIN, 0};
+  const int port = udpPort >= 0 ? UdpPortDescriptor(udpPort) : -1;
+  if (port >= 0) watched[count++] = {port, POLLIN, 0};
+  if (count > 0) {
+    ppoll(watched, count, &wait, nullptr);
   } else {
     nanosleep(&wait, nullptr);
   }

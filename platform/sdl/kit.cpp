@@ -15,6 +15,7 @@
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/instance_socket.h"
 #include "platform/desktop/pointer_grab.h"
+#include "platform/desktop/udp_port.h"
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
 #include "platform/sdl/drop_files.h"
@@ -51,7 +52,8 @@ struct Kit {
   Uint64 lastFrame = 0;
   Uint64 framePeriod = 0;  // performance-counter ticks
   bool frameShown = false;
-  int inputFd = -2;  // what the pacing waits on for input; -1 none, -2 not looked up
+  int inputFd = -2;      // what the pacing waits on for input; -1 none, -2 not looked up
+  bool oscWoke = false;  // the last frame's wait was ended by an OSC message
   bool fullScreen = false;
   WindowView view{};              // where the drawing lies in the window, as last shown
   SDL_Surface* scaled = nullptr;  // the frame in the window's format, before it is scaled
@@ -245,27 +247,43 @@ bool InputWaiting() {
          SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP) == SDL_TRUE || SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
-// Sleeps for the performance-counter ticks, or until input arrives.
-void Sleep(Uint64 ticks, int fd) {
-  WaitForInput(ticks * 1000000000u / SDL_GetPerformanceFrequency(), fd);
+// An OSC message waits at its port (on Windows the port's event is
+// cleared: the board reads what waits in its next frame, and the next
+// datagram sets it again).
+bool OscWaiting() {
+  const int port = OscUdpPort();
+  return port >= 0 && UdpDatagramWaiting(port);
+}
+
+// Sleeps for the performance-counter ticks, or until input arrives (or,
+// with osc, a datagram at the OSC port).
+void Sleep(Uint64 ticks, int fd, bool osc) {
+  WaitForInput(ticks * 1000000000u / SDL_GetPerformanceFrequency(), fd, osc ? OscUdpPort() : -1);
 }
 
 // Waits out the rest of the frame (showing a frame does not wait for the
 // display's vertical retrace). A press, a release or a key ends the wait at
 // once, so that the next frame handles it without waiting for its turn; the
-// frame after that is paced from then.
+// frame after that is paced from then. An OSC message does the same, but
+// not for two frames running: a flood of datagrams cannot make the board
+// draw more than twice as many frames.
 void PaceFrame() {
   const Uint64 target = kit.lastFrame + kit.framePeriod;
   Uint64 now = SDL_GetPerformanceCounter();
+  const bool oscMayWake = !kit.oscWoke;
+  kit.oscWoke = false;
   if (kit.lastFrame != 0 && now < target) {
     const int fd = PacingDescriptor();
     while (now < target) {
-      if (fd >= 0 && InputWaiting()) {
+      const bool input = fd >= 0 && InputWaiting();
+      const bool osc = !input && oscMayWake && OscWaiting();
+      if (input || osc) {
+        kit.oscWoke = osc;
         TraceEvent(TraceKind::kFrameEnd, TraceClock());
         kit.lastFrame = SDL_GetPerformanceCounter();
         return;
       }
-      Sleep(target - now, fd);
+      Sleep(target - now, fd, oscMayWake);
       now = SDL_GetPerformanceCounter();
     }
   }

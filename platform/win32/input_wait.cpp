@@ -3,11 +3,15 @@
 
 #include <windows.h>
 
+#include "platform/desktop/udp_port.h"
+
 int InputDescriptor(SDL_Window*) {
   return 0;
 }
 
-void WaitForInput(std::uint64_t nanoseconds, int) {
+void WaitForInput(std::uint64_t nanoseconds, int, int udpPort) {
   const DWORD milliseconds = static_cast<DWORD>((nanoseconds + 999999u) / 1000000u);
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_INPUT);
+  HANDLE event = udpPort >= 0 ? static_cast<HANDLE>(UdpPortEvent(udpPort)) : nullptr;
+  MsgWaitForMultipleObjects(event != nullptr ? 1 : 0, event != nullptr ? &event : nullptr, FALSE,
+                            milliseconds, QS_INPUT);
 }

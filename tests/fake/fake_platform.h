@@ -13,6 +13,13 @@
 #include "platform/file_work.h"
 #include "platform/platform.h"
 
+struct FakeOscSent {
+  OscPeer to;
+  std::string path;
+  std::string types;
+  std::vector<double> values;
+};
+
 struct FakeSound {
   std::string path;
   bool alive = true;
@@ -95,6 +102,11 @@ struct FakePlatform {
   bool backgroundHeld = false;  // jobs wait for FakeFinishBackground instead of running at once
   std::deque<std::string> remoteLines;  // waiting for TakeRemoteLine, oldest first
   int sendResult = kRemoteTaken;        // SendRemoteLine
+  // OSC: whether a port opens, and the datagrams waiting (a message, or
+  // nullopt for one that is no OSC message), oldest first.
+  bool oscPortFree = true;
+  bool oscBuilt = true;  // false: OpenOscPort answers as a build without OSC
+  std::deque<std::optional<OscMessage>> oscWaiting;
 
   // what the board did
   std::vector<FakeSound> sounds;
@@ -122,6 +134,10 @@ struct FakePlatform {
   void* pendingData = nullptr;
   int (*displayLostHandler)() = nullptr;
   std::vector<std::string> sentLines;  // every SendRemoteLine
+  int oscPort = 0;                     // the port open, 0 none
+  bool oscNetwork = false;             // open to every address
+  int oscOpens = 0;                    // OpenOscPort calls
+  std::vector<FakeOscSent> oscSent;    // every SendOscMessage
   // Loudness: the figures of the files that can be measured, by path (size
   // and time come from stamps); the paths asked for, in order; each
   // request is answered at its first TakeSoundLoudness unless held.

@@ -150,18 +150,19 @@ TEST_F(Panel, FocusMovesWithTabShiftTabAndTheArrowsRoundTheRows) {
   Tap({kKeyF2});
   const std::string first = "ラウドネスを揃える";
   const std::string second = "ロック (Ctrl+L)";
+  const std::string last = "ネットワークに開く";  // the remote section's last row
   EXPECT_EQ(FocusedLabel(), first);
   const struct {
     std::initializer_list<int> keys;
     const std::string& focused;
   } steps[] = {
       {{kKeyTab}, second},
-      {{kKeyTab}, first},  // round from the last row to the first
-      {{kKeyLeftShift, kKeyTab}, second},
-      {{kKeyRightShift, kKeyTab}, first},
+      {{kKeyLeftShift, kKeyTab}, first},
+      {{kKeyRightShift, kKeyTab}, last},  // round from the first row to the last
+      {{kKeyTab}, first},                 // and from the last to the first
       {{kKeyDown}, second},
       {{kKeyUp}, first},
-      {{kKeyUp}, second},
+      {{kKeyUp}, last},
   };
   for (const auto& step : steps) {
     KeyFrame(step.keys);
