@@ -75,6 +75,8 @@ void InitBoard(SoundBoard* board) {
   board->nextPageLabelWidth = LabelWidth(board, "次ページ");
   board->previousPageLabelWidth = LabelWidth(board, "前ページ");
   board->stopAllLabelWidth = LabelWidth(board, "全て停止");
+  MakeGlyphStrip(&board->countdownGlyphs, kCountdownCharacters, board->countdownFont,
+                 board->countdownFontSize, SlotLookOf(board).colourMark);
 }
 
 void StopAllSounds(SoundBoard* board) {
@@ -156,6 +158,7 @@ SlotLook SlotLookOf(const SoundBoard* board) {
                 MakeColour(255, 255, 255)};
   look.countdownFont = board->countdownFont;
   look.countdownFontSize = board->countdownFontSize;
+  if (board->countdownGlyphs.count > 0) look.countdownGlyphs = &board->countdownGlyphs;
   look.colourMark = MakeColour(0, 0, 0);
   look.colourBarTrack = MakeColour(255, 170, 170);
   look.levelShownSlot = board->levelShownSlot;

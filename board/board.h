@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "slots/button_rect.h"
+#include "slots/glyph_strip.h"
 #include "slots/slot.h"
 
 constexpr int kMainGroupSlots = 100;  // slots 1-100 follow mainVolume
@@ -37,8 +38,9 @@ struct SoundBoard {
   int nameFont;
   int countdownFontSize;  // the time left on a playing button
   int countdownFont;
-  int levelShownSlot;         // the slot whose level the wheel last turned, 0 none
-  long long levelShownUntil;  // until when its name at the top shows that level
+  GlyphStrip countdownGlyphs;  // its characters, made once (glyph_strip.h)
+  int levelShownSlot;          // the slot whose level the wheel last turned, 0 none
+  long long levelShownUntil;   // until when its name at the top shows that level
   int mouseX;
   int mouseY;
   int leftDown;

@@ -36,8 +36,8 @@ void UpdatePointerState(SoundBoard* board) {
 }
 
 SlotPage SlotPageOf(SoundBoard* board) {
-  return {board->slots,      board->pageIndex,  &board->repeatArmed,
-          SlotLookOf(board), board->mainVolume, startupDirectory};
+  return {board->slots,      board->pageIndex, &board->repeatArmed, SlotLookOf(board),
+          board->mainVolume, startupDirectory, board->showLock};
 }
 
 SlotInput SlotInputOf(const SoundBoard* board) {
