@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "board/control_pass.h"
+#include "board/midi_control.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
 #include "board/window_keys.h"
@@ -29,6 +30,7 @@ SoundBoard* CreateBoard() {
   board->repeatArmed = 0;
   board->playMode = 1;
   ResetSettingsPanel();
+  ResetMidiControl();
   ResetShowLock();
   ResetWindowKeys();
 

@@ -2,6 +2,7 @@
 // layout, pointer state and the 120 slots.
 #pragma once
 
+#include "board/midi_bindings.h"
 #include "platform/platform.h"
 #include "slots/button_rect.h"
 #include "slots/slot.h"
@@ -60,6 +61,7 @@ struct SoundBoard {
   // Kept in the board's own file (app/show_file.h).
   bool matchLoudness;  // every sound played at one loudness
   bool showLock;       // guards against slips during a show (show_lock.h)
+  MidiSetup midi;      // MIDI inputs, learned bindings, pad colours
   SoundSlot* slots[kSlotCount];
 };
 

@@ -4,6 +4,7 @@
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
 #include "board/loudness_match.h"
+#include "board/midi_control.h"
 #include "board/other_pages.h"
 #include "board/remote_command.h"
 #include "board/settings_panel.h"
@@ -57,6 +58,7 @@ void RunControlPass(SoundBoard* board) {
   UpdatePointerState(board);
   UpdateKeyState(board);
   TakePointerForPanel(board);
+  TakePointerForMidiLearn(board);
   // The slots read the frame's edges as they were when it began.
   SlotInput input = SlotInputOf(board);
   GuardSlotInput(board, &input);
@@ -72,6 +74,7 @@ void RunControlPass(SoundBoard* board) {
   DrawOtherPagesPlaying(board);
   // What other programs of the user's sent since the last frame.
   RunRemoteCommands(board);
+  RunMidiControl(board);
   RunSettingsControl(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));

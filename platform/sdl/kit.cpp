@@ -18,6 +18,7 @@
 #include "platform/desktop/end_requests.h"
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/instance_socket.h"
+#include "platform/desktop/midi_ports.h"
 #include "platform/desktop/pointer_grab.h"
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
@@ -522,6 +523,7 @@ int EndKit() {
   if (kit.scaled != nullptr) SDL_FreeSurface(kit.scaled);
   DestroyWindow();
   QuitSdl();
+  StopMidiPorts();
   CloseInstanceSocket();
   ReleaseInstanceLock();
   kit = Kit{};

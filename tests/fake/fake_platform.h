@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_work.h"
@@ -93,8 +94,12 @@ struct FakePlatform {
   bool workFails = false;       // StartWork cannot start a thread
   long long now = 0;            // GetNowMilliseconds
   bool backgroundHeld = false;  // jobs wait for FakeFinishBackground instead of running at once
-  std::deque<std::string> remoteLines;  // waiting for TakeRemoteLine, oldest first
-  int sendResult = kRemoteTaken;        // SendRemoteLine
+  std::deque<std::string> remoteLines;     // waiting for TakeRemoteLine, oldest first
+  int sendResult = kRemoteTaken;           // SendRemoteLine
+  std::vector<std::string> midiOffered;    // ListMidiInputs
+  std::deque<MidiMessage> midiReceived;    // waiting for TakeMidiMessage
+  int midiOpenings[kMidiInputsMost] = {};  // MidiInputOpen: open when above 0
+  int midiLights[kMidiInputsMost] = {};    // MidiInputHasLights
 
   // what the board did
   std::vector<FakeSound> sounds;
@@ -122,6 +127,10 @@ struct FakePlatform {
   void* pendingData = nullptr;
   int (*displayLostHandler)() = nullptr;
   std::vector<std::string> sentLines;  // every SendRemoteLine
+  // MIDI: the inputs last asked for, and every message sent, by input.
+  int midiSystem = -1;
+  std::vector<std::string> midiListened;
+  std::vector<std::pair<int, std::vector<unsigned char>>> midiSent;
   // Loudness: the figures of the files that can be measured, by path (size
   // and time come from stamps); the paths asked for, in order; each
   // request is answered at its first TakeSoundLoudness unless held.
