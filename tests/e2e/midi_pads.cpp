@@ -2,7 +2,9 @@
 // "out" (the pads) and an input "in" (their lights). Lines on standard
 // input send: "note N V" a note on (velocity 0: off), "cc N V" a
 // controller, on channel 1; every message received is printed as
-// "got STATUS DATA1 DATA2" (decimal), a line each. Ends at the end of input.
+// "got STATUS DATA1 DATA2" (decimal), a line each, and every message sent as
+// "sent STATUS DATA1 DATA2 NANOSECONDS" (the monotonic clock when it left in
+// a JACK cycle; the benchmark's press time). Ends at the end of input.
 //   midi_pads CLIENT_NAME
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -21,6 +24,13 @@ jack_port_t* outPort = nullptr;
 jack_port_t* inPort = nullptr;
 jack_ringbuffer_t* toSend = nullptr;    // 3 bytes a message
 jack_ringbuffer_t* received = nullptr;  // 3 bytes a message
+jack_ringbuffer_t* sent = nullptr;      // 3 bytes and the time a message
+
+long long NowNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 int Process(jack_nframes_t frames, void*) {
   void* out = jack_port_get_buffer(outPort, frames);
@@ -29,6 +39,11 @@ int Process(jack_nframes_t frames, void*) {
   while (jack_ringbuffer_read_space(toSend) >= 3) {
     jack_ringbuffer_read(toSend, reinterpret_cast<char*>(message), 3);
     jack_midi_event_write(out, 0, message, 3);
+    const long long when = NowNanoseconds();
+    if (jack_ringbuffer_write_space(sent) >= 3 + sizeof when) {
+      jack_ringbuffer_write(sent, reinterpret_cast<const char*>(message), 3);
+      jack_ringbuffer_write(sent, reinterpret_cast<const char*>(&when), sizeof when);
+    }
   }
   void* in = jack_port_get_buffer(inPort, frames);
   const jack_nframes_t count = jack_midi_get_event_count(in);
@@ -57,6 +72,7 @@ int main(int argc, char** argv) {
   }
   toSend = jack_ringbuffer_create(4096);
   received = jack_ringbuffer_create(65536);
+  sent = jack_ringbuffer_create(65536);
   outPort = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   inPort = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   jack_set_process_callback(client, Process, nullptr);
@@ -70,7 +86,13 @@ int main(int argc, char** argv) {
   std::thread printer([&done] {
     unsigned char message[3];
     while (!done || jack_ringbuffer_read_space(received) >= 3) {
-      if (jack_ringbuffer_read_space(received) >= 3) {
+      long long when = 0;
+      if (jack_ringbuffer_read_space(sent) >= 3 + sizeof when) {
+        jack_ringbuffer_read(sent, reinterpret_cast<char*>(message), 3);
+        jack_ringbuffer_read(sent, reinterpret_cast<char*>(&when), sizeof when);
+        std::printf("sent %d %d %d %lld\n", message[0], message[1], message[2], when);
+        std::fflush(stdout);
+      } else if (jack_ringbuffer_read_space(received) >= 3) {
         jack_ringbuffer_read(received, reinterpret_cast<char*>(message), 3);
         std::printf("got %d %d %d\n", message[0], message[1], message[2]);
         std::fflush(stdout);

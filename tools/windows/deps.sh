@@ -198,6 +198,8 @@ cmake_library libsndfile -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTI
 cmake_library libsoxr -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF \
   -DWITH_LSR_BINDINGS=OFF -DWITH_DEV_TRACE=OFF
 cmake_library libebur128 -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
+# MIDI controllers through WinMM.
+cmake_library rtmidi -DRTMIDI_BUILD_TESTING=OFF -DRTMIDI_API_WINMM=ON
 cmake_library googletest -DBUILD_GMOCK=ON -Dgtest_force_shared_crt=ON
 
 rm -rf "$work"
