@@ -55,7 +55,8 @@ void DrawMidiSection(PanelLayout* layout, SoundBoard* board) {
   }
   PanelChoice(layout, "パッドの色", kLights, 2, &board->midi.lights);
   PanelText(layout, "既定: ノート36-55 = ボタン, CC7/CC8 = 音量");
-  if (PanelButton(layout, "学習 (ボタンを選んでパッドを押す)")) {
+  PanelText(layout, "学習: ボタンか音量バーを選び、パッドを押す");
+  if (PanelButton(layout, "学習")) {
     CloseSettingsPanel(board);
     StartMidiLearn(board);
     return;
