@@ -41,24 +41,24 @@ MidiBinding DefaultBinding(const MidiEvent& event, int pageIndex) {
 
 }  // namespace
 
-bool FeedMidiByte(MidiParser* parser, unsigned char byte, MidiEvent* event) {
-  if (byte >= 0xF8) return false;  // real time: may come anywhere, changes nothing
-  if (byte >= 0xF0) {
+bool FeedMidiByte(MidiParser* parser, unsigned char next, MidiEvent* event) {
+  if (next >= 0xF8) return false;  // real time: may come anywhere, changes nothing
+  if (next >= 0xF0) {
     // System exclusive and system common messages: their data is skipped,
     // and they end the running status; the end of an exclusive ends it.
     parser->status = 0;
     parser->count = 0;
-    parser->skipping = byte != 0xF7;
+    parser->skipping = next != 0xF7;
     return false;
   }
-  if (byte >= 0x80) {
-    parser->status = byte;
+  if (next >= 0x80) {
+    parser->status = next;
     parser->count = 0;
     parser->skipping = false;
     return false;
   }
   if (parser->skipping || parser->status == 0) return false;
-  parser->data[parser->count++] = byte;
+  parser->data[parser->count++] = next;
   const int type = parser->status & 0xF0;
   const int needed = type == 0xC0 || type == 0xD0 ? 1 : 2;
   if (parser->count < needed) return false;

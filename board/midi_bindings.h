@@ -65,7 +65,7 @@ struct MidiEvent {
 
 // Takes one byte: true when it ended a note on (velocity above 0), a note off
 // (or a note on at velocity 0) or a controller change, in *event.
-bool FeedMidiByte(MidiParser* parser, unsigned char byte, MidiEvent* event);
+bool FeedMidiByte(MidiParser* parser, unsigned char next, MidiEvent* event);
 
 // What an event on the page shown reaches: a learned binding of its
 // note or controller and channel, else the defaults; target kNone when

@@ -366,7 +366,7 @@ TEST_F(MidiBoard, LearnChoosesWithTheMouseAndBindsTheNextPadOrFader) {
   Receive({0x90, 37, 100});
   Frame();
   EXPECT_EQ(board_->midi.bindingCount, 1);
-  EXPECT_FALSE(Playing(2)) << "button 2 is empty: the pad played nothing there";
+  EXPECT_EQ(FakePlayingCount(), 1) << "button 2 is empty: the pad played nothing there";
 
   // A click beside the buttons and the strip ends the learning, and reaches
   // nothing beneath; so does one while waiting for the pad.
