@@ -5,6 +5,7 @@
 #include "app/board_files.h"
 #include "board/board.h"
 #include "board/control_pass.h"
+#include "board/midi_control.h"
 #include "board/osc_remote.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
@@ -61,6 +62,7 @@ void RunFrame(SoundBoard* board) {
     RunMainVolumeStrip(board);
   }
   DrawShowLockNotices(board);
+  DrawMidiLearn(board);
   RunSettingsPanel(board);
   DrawBoardNotices(board->nameFont, board->nameFontSize);
   PresentFrame();

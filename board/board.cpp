@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "board/control_pass.h"
+#include "board/midi_control.h"
 #include "board/osc_remote.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
@@ -32,6 +33,7 @@ SoundBoard* CreateBoard() {
   board->oscPort = kOscDefaultPort;
   ResetOscRemote();
   ResetSettingsPanel();
+  ResetMidiControl();
   ResetShowLock();
   ResetWindowKeys();
 

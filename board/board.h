@@ -2,6 +2,7 @@
 // layout, pointer state and the 120 slots.
 #pragma once
 
+#include "board/midi_bindings.h"
 #include "platform/platform.h"
 #include "slots/button_rect.h"
 #include "slots/glyph_strip.h"
@@ -67,6 +68,7 @@ struct SoundBoard {
   bool oscEnabled;
   int oscPort;
   bool oscNetwork;
+  MidiSetup midi;  // MIDI inputs, learned bindings, pad colours
   SoundSlot* slots[kSlotCount];
 };
 

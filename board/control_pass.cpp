@@ -4,6 +4,7 @@
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
 #include "board/loudness_match.h"
+#include "board/midi_control.h"
 #include "board/osc_remote.h"
 #include "board/other_pages.h"
 #include "board/remote_command.h"
@@ -58,6 +59,7 @@ void RunControlPass(SoundBoard* board) {
   UpdatePointerState(board);
   UpdateKeyState(board);
   TakePointerForPanel(board);
+  TakePointerForMidiLearn(board);
   // The slots read the frame's edges as they were when it began.
   SlotInput input = SlotInputOf(board);
   GuardSlotInput(board, &input);
@@ -74,6 +76,7 @@ void RunControlPass(SoundBoard* board) {
   // What other programs of the user's sent since the last frame.
   RunRemoteCommands(board);
   RunOscRemote(board);
+  RunMidiControl(board);
   RunSettingsControl(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));

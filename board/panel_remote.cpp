@@ -16,4 +16,5 @@ void DrawRemoteSection(PanelLayout* layout, SoundBoard* board) {
   std::snprintf(ignored, sizeof ignored, "無視した命令: %d", IgnoredRemoteLines());
   PanelText(layout, ignored);
   DrawOscRows(layout, board);
+  DrawMidiSection(layout, board);
 }

@@ -45,6 +45,21 @@ else()
   message(WARNING "liblo not in the Windows prefix: the board has no OSC")
 endif()
 
+# RtMidi over WinMM, for MIDI controllers (a cmake_library line in
+# tools/windows/deps.sh). A prefix without it builds a board that offers no
+# MIDI input (platform/midi/absent/midi_ports_absent.cpp).
+find_path(RTMIDI_INCLUDE_DIR RtMidi.h PATH_SUFFIXES rtmidi)
+find_library(RTMIDI_LIBRARY rtmidi)
+add_library(rtmidi_static INTERFACE)
+if(RTMIDI_INCLUDE_DIR AND RTMIDI_LIBRARY)
+  set(ZARBELLE_RTMIDI ON)
+  target_include_directories(rtmidi_static INTERFACE ${RTMIDI_INCLUDE_DIR})
+  target_link_libraries(rtmidi_static INTERFACE ${RTMIDI_LIBRARY} winmm)
+else()
+  set(ZARBELLE_RTMIDI OFF)
+  message(WARNING "RtMidi not in the Windows prefix: the board offers no MIDI input")
+endif()
+
 set(ZARBELLE_WINDOWS_LIBRARIES
     # The UDP port of OSC.
     ws2_32

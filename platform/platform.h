@@ -427,3 +427,37 @@ int TakeOscMessage(OscMessage* message);
 // Sends one message to peer from the open port: its arguments are numbers,
 // of the types given ('i' or 'f'), one value each. 0, or -1.
 int SendOscMessage(const OscPeer& peer, const char* path, const char* types, const double* values);
+// ---- MIDI controllers ----------------------------------------------------
+
+constexpr int kMidiNameLength = 128;  // a port's name, with its end
+constexpr int kMidiInputsMost = 8;    // inputs listened to at once
+constexpr int kMidiBytesMost = 3;     // a message's bytes handed over (no sysex)
+// The system's MIDI service the ports come from (Linux; Windows has WinMM).
+constexpr int kMidiSystemAuto = 0;  // the ALSA sequencer where it exists, else JACK
+constexpr int kMidiSystemAlsa = 1;
+constexpr int kMidiSystemJack = 2;
+
+struct MidiMessage {
+  int input;  // which of the inputs listened to: 0..kMidiInputsMost-1
+  int length;
+  unsigned char bytes[kMidiBytesMost];
+};
+
+// The MIDI inputs the system offers now, by name, as last seen (the list is
+// looked at again every second or two, away from the frame): their count.
+int ListMidiInputs(char (*names)[kMidiNameLength], int most);
+// The inputs to listen to, by name, in place of those before: each is
+// opened when the system offers it, and again after it went away and came
+// back. Returns at once; the ports open in the background.
+void ListenToMidiInputs(int system, const char (*names)[kMidiNameLength], int count);
+// 1 while input (an index into the names given) is open, else 0; openings
+// counts how often it was opened (a device plugged back in counts again).
+int MidiInputOpen(int input, int* openings);
+// 1 when the input's device also has an output the pad lights go to.
+int MidiInputHasLights(int input);
+// The oldest message received and not yet taken, never waiting: 1, or 0
+// when none waits.
+int TakeMidiMessage(MidiMessage* message);
+// Sends a short message to the output of the input's device; dropped when
+// it has none. Never waits.
+void SendMidiToInput(int input, const unsigned char* bytes, int length);

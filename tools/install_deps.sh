@@ -9,6 +9,9 @@ run_packages=(
   build-essential cmake pkg-config libx11-dev
   libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev
   libsndfile1-dev libsoxr-dev libebur128-dev liblo-dev zlib1g-dev
+  libsndfile1-dev libsoxr-dev libebur128-dev zlib1g-dev
+  # MIDI controllers: RtMidi (the ALSA sequencer and JACK), with JACK 2.
+  librtmidi-dev libjack-jackd2-dev
   fonts-ipafont-gothic sox libsox-fmt-mp3 libsox-fmt-base
 )
 test_packages=(
@@ -19,6 +22,9 @@ test_packages=(
   python3 iproute2
   # A sound server of the tests' own, to hang (tests/reliability/board_faults.sh).
   pulseaudio pulseaudio-utils
+  # A JACK server of the tests' own with its dummy driver: the MIDI path
+  # end to end (tests/e2e/midi_pads.sh).
+  jackd2
   desktop-file-utils man-db groff-base dpkg-dev file binutils
   # The Windows build and its tests under Wine (tools/windows/).
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 ninja-build zip

@@ -14,6 +14,7 @@
 #include "platform/desktop/input_wait.h"
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/instance_socket.h"
+#include "platform/desktop/midi_ports.h"
 #include "platform/desktop/pointer_grab.h"
 #include "platform/desktop/udp_port.h"
 #include "platform/platform.h"
@@ -497,6 +498,7 @@ int EndKit() {
   if (kit.scaled != nullptr) SDL_FreeSurface(kit.scaled);
   DestroyWindow();
   QuitSdl();
+  StopMidiPorts();
   CloseInstanceSocket();
   ReleaseInstanceLock();
   kit = Kit{};

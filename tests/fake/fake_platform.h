@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_work.h"
@@ -107,6 +108,10 @@ struct FakePlatform {
   bool oscPortFree = true;
   bool oscBuilt = true;  // false: OpenOscPort answers as a build without OSC
   std::deque<std::optional<OscMessage>> oscWaiting;
+  std::vector<std::string> midiOffered;    // ListMidiInputs
+  std::deque<MidiMessage> midiReceived;    // waiting for TakeMidiMessage
+  int midiOpenings[kMidiInputsMost] = {};  // MidiInputOpen: open when above 0
+  int midiLights[kMidiInputsMost] = {};    // MidiInputHasLights
 
   // what the board did
   std::vector<FakeSound> sounds;
@@ -138,6 +143,10 @@ struct FakePlatform {
   bool oscNetwork = false;             // open to every address
   int oscOpens = 0;                    // OpenOscPort calls
   std::vector<FakeOscSent> oscSent;    // every SendOscMessage
+  // MIDI: the inputs last asked for, and every message sent, by input.
+  int midiSystem = -1;
+  std::vector<std::string> midiListened;
+  std::vector<std::pair<int, std::vector<unsigned char>>> midiSent;
   // Loudness: the figures of the files that can be measured, by path (size
   // and time come from stamps); the paths asked for, in order; each
   // request is answered at its first TakeSoundLoudness unless held.

@@ -115,8 +115,10 @@ TEST_F(Panel, WhileOpenNothingBeneathAnswersTheMouseAndTheBoardPlaysOn) {
   ASSERT_TRUE(SettingsPanelOpen());
   const float level = board_->mainVolume;
   Click(SlotCentreX(1), SlotCentreY(1));  // outside the panel, on the dimmed board
-  Click(1100, 130);                       // the next-page button
-  Click(1100, 400);                       // repeat
+  // Beside the panel's rows (they end 20 px inside its edge), over the
+  // controls beneath.
+  Click(1130, 130);  // the next-page button
+  Click(1130, 400);  // repeat
   RightClick(SlotCentreX(1), SlotCentreY(1));
   RightClick(600, 700);
   for (int y : {100, 300, 500}) Frame(1250, y, kMouseLeft);  // the strip
@@ -155,8 +157,16 @@ TEST_F(Panel, FocusMovesWithTabShiftTabAndTheArrowsRoundTheRows) {
   Tap({kKeyF2});
   const std::string first = "ラウドネスを揃える";
   const std::string second = "ロック (Ctrl+L)";
-  const std::string last = "ネットワークに開く";  // the remote section's last row
   EXPECT_EQ(FocusedLabel(), first);
+  // The last row: back round from the first.
+  KeyFrame({kKeyUp});
+  const std::string last = FocusedLabel();
+  KeyFrame({});
+  EXPECT_NE(last, second);
+  EXPECT_NE(last, first);
+  KeyFrame({kKeyDown});
+  EXPECT_EQ(FocusedLabel(), first) << "round from the last row to the first";
+  KeyFrame({});
   const struct {
     std::initializer_list<int> keys;
     const std::string& focused;
@@ -165,6 +175,8 @@ TEST_F(Panel, FocusMovesWithTabShiftTabAndTheArrowsRoundTheRows) {
       {{kKeyLeftShift, kKeyTab}, first},
       {{kKeyRightShift, kKeyTab}, last},  // round from the first row to the last
       {{kKeyTab}, first},                 // and from the last to the first
+      {{kKeyRightShift, kKeyTab}, last},
+      {{kKeyTab}, first},
       {{kKeyDown}, second},
       {{kKeyUp}, first},
       {{kKeyUp}, last},

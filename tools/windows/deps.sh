@@ -204,6 +204,8 @@ cmake_library libebur128 -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
 configure_library liblo --disable-threads --disable-tests --disable-network-tests \
   --disable-tools --disable-examples --disable-doc ||
   echo "  liblo not built: the Windows board has no OSC" >&2
+# MIDI controllers through WinMM.
+cmake_library rtmidi -DRTMIDI_BUILD_TESTING=OFF -DRTMIDI_API_WINMM=ON
 cmake_library googletest -DBUILD_GMOCK=ON -Dgtest_force_shared_crt=ON
 
 rm -rf "$work"
