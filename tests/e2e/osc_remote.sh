@@ -12,8 +12,8 @@ work=$(mktemp -d /tmp/zarbelle-osc-XXXXXX)
 mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
 trap 'stop_display; [ "${watch_pid:-}" ] && kill "$watch_pid" 2>/dev/null;
   [ "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source=e2e_lib.sh
-source "$here/e2e_lib.sh"
+# shellcheck source=../support/e2e_lib.sh
+source "$here/../support/e2e_lib.sh"
 
 audio_encoding=signed-integer
 audio_bits=16
@@ -123,12 +123,21 @@ check "/zarbelle/state 2: an empty button" answer_soon '^/zarbelle/state 2 0 0\.
 client send "$port" /zarbelle/level f100
 peak_full=$(level_peak 0.5)
 client send "$port" /zarbelle/level i25
+# The message is sent without an answer: the level is heard once the strip
+# shows it and what was mixed before has played.
+strip_low() {
+  shot level
+  test "$(pixel 1245 650)" != "$(pixel 1245 400)" -a "$(pixel 1245 400)" = "$(pixel 1245 100)"
+}
+strip_low_soon() {
+  for _ in $(seq 60); do strip_low && return 0; sleep 0.3; done
+  return 1
+}
+check "/zarbelle/level 25: the strip shows it" strip_low_soon
+audio_pass 0.2
 peak_low=$(level_peak 0.5)
 check "/zarbelle/level 25: quieter than at 100 ($peak_low against $peak_full)" \
   awk -v l="${peak_low:-1}" -v f="${peak_full:-0}" 'BEGIN { exit !(f > 0.05 && l < f * 0.7) }'
-shot level
-check "/zarbelle/level 25: the strip shows it" \
-  test "$(pixel 1245 650)" != "$(pixel 1245 400)" -a "$(pixel 1245 400)" = "$(pixel 1245 100)"
 client send "$port" /zarbelle/level f50
 client send "$port" /zarbelle/stop i1
 check "/zarbelle/stop 1: green" pixel_soon 150 150 "$GREEN"
