@@ -19,14 +19,14 @@ constexpr int kDatagramBytes = 1024;
 int openPort = -1;
 
 #if ZARBELLE_OSC
-void Fill(lo_message read, const char* data, int length, OscMessage* message) {
+void Fill(lo_message parsed, const char* data, int length, OscMessage* message) {
   // A message that liblo read whole starts with its address, NUL ended.
   const std::size_t pathLength = strnlen(data, static_cast<std::size_t>(length));
   message->path[0] = '\0';
   if (pathLength < sizeof message->path) std::memcpy(message->path, data, pathLength + 1);
-  const int count = lo_message_get_argc(read);
-  const char* types = lo_message_get_types(read);
-  lo_arg** values = lo_message_get_argv(read);
+  const int count = lo_message_get_argc(parsed);
+  const char* types = lo_message_get_types(parsed);
+  lo_arg** values = lo_message_get_argv(parsed);
   message->count = count;
   int kept = 0;
   for (; kept < count && kept < kOscArguments && types != nullptr && types[kept] != '\0'; ++kept) {
