@@ -6,6 +6,8 @@
 #include "board/board.h"
 #include "board/control_pass.h"
 #include "board/outputs.h"
+#include "board/midi_control.h"
+#include "board/osc_remote.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
 #include "board/startup_directory.h"
@@ -61,6 +63,7 @@ void RunFrame(SoundBoard* board) {
     RunMainVolumeStrip(board);
   }
   DrawShowLockNotices(board);
+  DrawMidiLearn(board);
   RunSettingsPanel(board);
   DrawOutputMarks(board);
   DrawBoardNotices(board->nameFont, board->nameFontSize);
@@ -111,6 +114,7 @@ int RunZarbelle() {
   const bool saved = FinishBoardSaves(board);
   SetDisplayLostHandler(nullptr);
   runningBoard = nullptr;
+  CloseOscRemote();
   DestroyBoard(board);
   EndKit();
   return saved ? 0 : kNotSaved;

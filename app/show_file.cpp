@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "board/osc_remote.h"
 #include "slots/slot.h"
 
 namespace {
@@ -53,6 +54,83 @@ void FillLoudness(const SoundSlot* slot, const char* key, ShowText* show) {
   SetShowValue(show, key, value);
 }
 
+// OSC's settings are written once they differ from how the board starts,
+// so that a board that never used OSC keeps its file as it was.
+void FillOscSettings(const SoundBoard* board, ShowText* show) {
+  const bool set = board->oscEnabled || board->oscNetwork || board->oscPort != kOscDefaultPort ||
+                   ShowValue(*show, "osc.enabled") != nullptr;
+  if (!set) return;
+  SetShowFlag(show, "osc.enabled", board->oscEnabled);
+  SetShowInteger(show, "osc.port", board->oscPort);
+  SetShowFlag(show, "osc.network", board->oscNetwork);
+}
+
+const char* const kMidiSystems[] = {"auto", "alsa", "jack"};
+const char* const kMidiLights[] = {"apc", "launchpad"};
+
+// A word of words, by its index; otherwise when the value is none of them.
+int ShowWord(const ShowText& show, const char* key, const char* const* words, int count,
+             int otherwise) {
+  const std::string* value = ShowValue(show, key);
+  for (int i = 0; value != nullptr && i < count; ++i) {
+    if (*value == words[i]) return i;
+  }
+  return otherwise;
+}
+
+// midi.input.1.. and midi.bind.1..: numbered from 1 with no gap; a line
+// that cannot be read is left out.
+void ApplyMidi(const ShowText& show, MidiSetup* midi) {
+  *midi = MidiSetup{};
+  midi->system = ShowWord(show, "midi.system", kMidiSystems, 3, kMidiSystemAuto);
+  midi->lights = ShowWord(show, "midi.lights", kMidiLights, 2, kLightsApcMini);
+  char key[32];
+  for (int i = 1; i <= kMidiInputsMost; ++i) {
+    std::snprintf(key, sizeof key, "midi.input.%d", i);
+    const std::string* name = ShowValue(show, key);
+    if (name != nullptr) SetMidiInputOn(midi, name->c_str(), true);
+  }
+  for (int i = 1; i <= kMidiBindingsMost; ++i) {
+    std::snprintf(key, sizeof key, "midi.bind.%d", i);
+    const std::string* text = ShowValue(show, key);
+    MidiBinding binding{};
+    if (text != nullptr && ParseMidiBinding(text->c_str(), &binding)) {
+      LearnMidiBinding(midi, binding);
+    }
+  }
+}
+
+void FillMidi(const MidiSetup& midi, ShowText* show) {
+  if (midi.system != kMidiSystemAuto) {
+    SetShowValue(show, "midi.system", kMidiSystems[midi.system]);
+  } else {
+    RemoveShowValue(show, "midi.system");
+  }
+  if (midi.lights != kLightsApcMini) {
+    SetShowValue(show, "midi.lights", kMidiLights[midi.lights]);
+  } else {
+    RemoveShowValue(show, "midi.lights");
+  }
+  char key[32];
+  for (int i = 0; i < kMidiInputsMost; ++i) {
+    std::snprintf(key, sizeof key, "midi.input.%d", i + 1);
+    if (i < midi.inputCount) {
+      SetShowValue(show, key, midi.inputs[i]);
+    } else {
+      RemoveShowValue(show, key);
+    }
+  }
+  for (int i = 0; i < kMidiBindingsMost; ++i) {
+    std::snprintf(key, sizeof key, "midi.bind.%d", i + 1);
+    char text[64];
+    if (i < midi.bindingCount && FormatMidiBinding(midi.bindings[i], text, sizeof text)) {
+      SetShowValue(show, key, text);
+    } else {
+      RemoveShowValue(show, key);
+    }
+  }
+}
+
 }  // namespace
 
 void ApplyShowText(const ShowText& show, SoundBoard* board) {
@@ -60,6 +138,10 @@ void ApplyShowText(const ShowText& show, SoundBoard* board) {
   board->showLock = ShowFlag(show, "lock", false);
   ApplyOutputName(show, "output.main", board->outputMain);
   ApplyOutputName(show, "output.cue", board->outputCue);
+  board->oscEnabled = ShowFlag(show, "osc.enabled", false);
+  board->oscPort = ShowInteger(show, "osc.port", kOscDefaultPort, kOscLowestPort, kOscHighestPort);
+  board->oscNetwork = ShowFlag(show, "osc.network", false);
+  ApplyMidi(show, &board->midi);
   char key[32];
   for (SoundSlot* slot : board->slots) {
     if (slot == nullptr) continue;
@@ -74,6 +156,8 @@ void FillShowText(const SoundBoard* board, ShowText* show) {
   SetShowFlag(show, "lock", board->showLock);
   FillOutputName(show, "output.main", board->outputMain);
   FillOutputName(show, "output.cue", board->outputCue);
+  FillOscSettings(board, show);
+  FillMidi(board->midi, show);
   char key[32];
   for (const SoundSlot* slot : board->slots) {
     if (slot == nullptr) continue;

@@ -4,8 +4,8 @@
 // /dev/null). 20 slots play SOUND looped, so their countdowns show tenths
 // and change every 100 ms; frames come at about 60 a second. Prints the
 // time per frame of the marks alone and of the 20 slots drawn whole
-// (median, 99th percentile, largest), in microseconds, and how many mark
-// texts were drawn again.
+// (median, 99th percentile, largest), in microseconds, then of the same 20
+// slots idle, and how many mark texts were drawn again.
 #include <SDL.h>
 #include <time.h>
 
@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   constexpr int kFrames = 600;
   std::vector<double> marks;
   std::vector<double> whole;
+  std::vector<double> wholeShown;  // drawn and shown: the canvas draws the frame as it is shown
   int rendersBefore = 0;
   for (int i = 0; i < kSlotsPerPage; ++i) rendersBefore += board->slots[i]->marks.renders;
   // Frames of the marks alone, then frames of the slots drawn whole.
@@ -82,12 +83,34 @@ int main(int argc, char** argv) {
     }
     (frame < kFrames ? marks : whole).push_back(NowUs() - begun);
     PresentFrame();
+    if (frame >= kFrames) wholeShown.push_back(NowUs() - begun);
     SDL_Delay(16);
   }
   int renders = -rendersBefore;
   for (int i = 0; i < kSlotsPerPage; ++i) renders += board->slots[i]->marks.renders;
+  // The same 20 slots idle, drawn whole: the frame the marks are held
+  // against.
+  std::vector<double> idle;
+  std::vector<double> idleShown;
+  for (int i = 0; i < kSlotsPerPage; ++i) StopSound(board->slots[i]->soundHandle);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    PumpMessages();
+    ClearDrawTarget();
+    const double begun = NowUs();
+    for (int i = 0; i < kSlotsPerPage; ++i) DrawSlot(board->slots[i], look);
+    idle.push_back(NowUs() - begun);
+    // One pixel that changes, so that each idle frame is drawn when shown,
+    // as each frame of playing slots is (their bars move).
+    DrawRect(0, 0, 1, 1, MakeColour(frame % 2 * 255, 255, 255), 1);
+    PresentFrame();
+    idleShown.push_back(NowUs() - begun);
+    SDL_Delay(16);
+  }
   Report("marks of 20 playing slots", marks);
   Report("20 playing slots drawn whole (with their marks)", whole);
+  Report("20 idle slots drawn whole (their lengths shown)", idle);
+  Report("20 playing slots drawn whole and shown", wholeShown);
+  Report("20 idle slots drawn whole and shown", idleShown);
   std::printf("mark texts drawn again: %d in %d frames (%.2f a frame)\n", renders, 2 * kFrames,
               static_cast<double>(renders) / (2 * kFrames));
   DestroyBoard(board);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "board/control_pass.h"
+#include "board/midi_control.h"
+#include "board/osc_remote.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
 #include "board/window_keys.h"
@@ -28,7 +30,10 @@ SoundBoard* CreateBoard() {
   board->pageIndex = 0;
   board->repeatArmed = 0;
   board->playMode = 1;
+  board->oscPort = kOscDefaultPort;
+  ResetOscRemote();
   ResetSettingsPanel();
+  ResetMidiControl();
   ResetShowLock();
   ResetWindowKeys();
 
@@ -72,6 +77,8 @@ void InitBoard(SoundBoard* board) {
   board->nextPageLabelWidth = LabelWidth(board, "次ページ");
   board->previousPageLabelWidth = LabelWidth(board, "前ページ");
   board->stopAllLabelWidth = LabelWidth(board, "全て停止");
+  MakeGlyphStrip(&board->countdownGlyphs, kCountdownCharacters, board->countdownFont,
+                 board->countdownFontSize, SlotLookOf(board).colourMark);
 }
 
 void StopAllSounds(SoundBoard* board) {
@@ -153,6 +160,7 @@ SlotLook SlotLookOf(const SoundBoard* board) {
                 MakeColour(255, 255, 255)};
   look.countdownFont = board->countdownFont;
   look.countdownFontSize = board->countdownFontSize;
+  if (board->countdownGlyphs.count > 0) look.countdownGlyphs = &board->countdownGlyphs;
   look.colourMark = MakeColour(0, 0, 0);
   look.colourBarTrack = MakeColour(255, 170, 170);
   look.levelShownSlot = board->levelShownSlot;

@@ -2,8 +2,10 @@
 // layout, pointer state and the 120 slots.
 #pragma once
 
+#include "board/midi_bindings.h"
 #include "platform/platform.h"
 #include "slots/button_rect.h"
+#include "slots/glyph_strip.h"
 #include "slots/slot.h"
 
 constexpr int kMainGroupSlots = 100;  // slots 1-100 follow mainVolume
@@ -37,8 +39,9 @@ struct SoundBoard {
   int nameFont;
   int countdownFontSize;  // the time left on a playing button
   int countdownFont;
-  int levelShownSlot;         // the slot whose level the wheel last turned, 0 none
-  long long levelShownUntil;  // until when its name at the top shows that level
+  GlyphStrip countdownGlyphs;  // its characters, made once (glyph_strip.h)
+  int levelShownSlot;          // the slot whose level the wheel last turned, 0 none
+  long long levelShownUntil;   // until when its name at the top shows that level
   int mouseX;
   int mouseY;
   int leftDown;
@@ -62,6 +65,12 @@ struct SoundBoard {
   // Kept in the board's own file (app/show_file.h).
   bool matchLoudness;  // every sound played at one loudness
   bool showLock;       // guards against slips during a show (show_lock.h)
+  // OSC remote control (osc_remote.h): off at first, port 9000, on
+  // 127.0.0.1 alone unless opened to the network.
+  bool oscEnabled;
+  int oscPort;
+  bool oscNetwork;
+  MidiSetup midi;  // MIDI inputs, learned bindings, pad colours
   SoundSlot* slots[kSlotCount];
   // The outputs chosen, by device name: "" is the system's default for the
   // main output and no cue output (see board/outputs.h).

@@ -4,6 +4,8 @@
 #include "board/board_keys.h"
 #include "board/control_buttons.h"
 #include "board/loudness_match.h"
+#include "board/midi_control.h"
+#include "board/osc_remote.h"
 #include "board/other_pages.h"
 #include "board/remote_command.h"
 #include "board/settings_panel.h"
@@ -37,8 +39,8 @@ void UpdatePointerState(SoundBoard* board) {
 }
 
 SlotPage SlotPageOf(SoundBoard* board) {
-  return {board->slots,      board->pageIndex,  &board->repeatArmed,
-          SlotLookOf(board), board->mainVolume, startupDirectory};
+  return {board->slots,      board->pageIndex, &board->repeatArmed, SlotLookOf(board),
+          board->mainVolume, startupDirectory, board->showLock};
 }
 
 SlotInput SlotInputOf(const SoundBoard* board) {
@@ -62,6 +64,7 @@ void RunControlPass(SoundBoard* board) {
   UpdatePointerState(board);
   UpdateKeyState(board);
   TakePointerForPanel(board);
+  TakePointerForMidiLearn(board);
   // The slots read the frame's edges as they were when it began.
   SlotInput input = SlotInputOf(board);
   GuardSlotInput(board, &input);
@@ -77,6 +80,8 @@ void RunControlPass(SoundBoard* board) {
   DrawOtherPagesPlaying(board);
   // What other programs of the user's sent since the last frame.
   RunRemoteCommands(board);
+  RunOscRemote(board);
+  RunMidiControl(board);
   RunSettingsControl(board);
   AssignSlotUnderMouse(SlotPageOf(board), input);
   PlaceDroppedFiles(SlotPageOf(board));

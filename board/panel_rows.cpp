@@ -42,6 +42,9 @@ Row BeginRow(PanelLayout* layout) {
   const int index = layout->rows++;
   ButtonRect area{};
   row.shown = NextPanelRow(layout, kPanelRowHeight, &area);
+  if (index < kPanelRowLimit) {
+    layout->places[index] = {area.x1, area.y1 + layout->scroll, area.x2, area.y2 + layout->scroll};
+  }
   row.focused = index == layout->focus;
   if (!row.shown) return row;
   row.rect = {area.x1, area.y1, area.x2, area.y2 - kRowGap};
@@ -120,18 +123,56 @@ void DrawStepper(const PanelLayout* layout, const ButtonRect& box, const char* v
 }  // namespace
 
 bool NextPanelRow(PanelLayout* layout, int height, ButtonRect* rect) {
-  while (layout->column < layout->columns) {
-    if (layout->y + height <= layout->bottom) {
-      const int x = layout->left + layout->column * (layout->columnWidth + layout->columnGap);
-      *rect = {x, layout->y, x + layout->columnWidth, layout->y + height};
-      layout->y += height;
-      return true;
-    }
-    ++layout->column;
-    layout->y = layout->top;
+  const int view = layout->bottom - layout->top;
+  if (layout->columns <= 0 || height > view) {
+    *rect = {0, 0, 0, 0};
+    return false;
   }
-  *rect = {0, 0, 0, 0};
-  return false;
+  if (layout->y + height > layout->top + (layout->band + 1) * view) {
+    if (++layout->column >= layout->columns) {
+      layout->column = 0;
+      ++layout->band;
+    }
+    layout->y = layout->top + layout->band * view;
+  }
+  const int x = layout->left + layout->column * (layout->columnWidth + layout->columnGap);
+  const int top = layout->y;
+  layout->y += height;
+  if (layout->y - layout->top > layout->extent) layout->extent = layout->y - layout->top;
+  *rect = {x, top - layout->scroll, x + layout->columnWidth, top + height - layout->scroll};
+  return rect->y1 >= layout->top && rect->y2 <= layout->bottom;
+}
+
+void ScrollPanelRows(PanelScroll* scroll, PanelLayout* layout, int notches, bool focusMoved) {
+  const int view = layout->bottom - layout->top;
+  const int most = scroll->extent > view ? scroll->extent - view : 0;
+  long long offset =
+      static_cast<long long>(scroll->offset) - static_cast<long long>(notches) * kPanelRowHeight;
+  const int focus = layout->focus;
+  if (focusMoved && focus >= 0 && focus < scroll->placeCount && focus < kPanelRowLimit) {
+    const ButtonRect& place = scroll->places[focus];
+    if (place.y1 - offset < layout->top) offset = place.y1 - layout->top;
+    if (place.y2 - offset > layout->bottom) offset = place.y2 - layout->bottom;
+  }
+  if (offset > most) offset = most;
+  if (offset < 0) offset = 0;
+  scroll->offset = static_cast<int>(offset);
+  layout->scroll = scroll->offset;
+}
+
+void FinishPanelRows(PanelScroll* scroll, const PanelLayout& layout, int x, int width) {
+  scroll->extent = layout.extent;
+  scroll->placeCount = layout.rows < kPanelRowLimit ? layout.rows : kPanelRowLimit;
+  for (int i = 0; i < scroll->placeCount; ++i) scroll->places[i] = layout.places[i];
+  const int view = layout.bottom - layout.top;
+  if (layout.extent <= view || view <= 0) return;
+  // The track the length of the view, and on it the part in view.
+  const long long extent = layout.extent;
+  const int thumbTop = layout.top + static_cast<int>(layout.scroll * view / extent);
+  int thumbBottom = layout.top + static_cast<int>((layout.scroll + view) * view / extent);
+  if (thumbBottom > layout.bottom) thumbBottom = layout.bottom;
+  FillRect({x, layout.top, x + width, layout.bottom}, MakeColour(225, 225, 225));
+  FillRect({x, thumbTop, x + width, thumbBottom}, HeadingColour());
 }
 
 void PanelHeading(PanelLayout* layout, const char* text) {

@@ -21,8 +21,13 @@ struct PanelInput {
   bool largeSteps;  // Shift held: a number moves ten at a time
 };
 
+constexpr int kPanelRowLimit = 128;  // focusable rows whose places are kept
+
 // Where the rows go and what they answer to this frame. The rows flow down
-// a column and on into the next one when a column is full.
+// a column and on into the next one when a column is full; when the last
+// column is full they go on below the view, a view's height further down,
+// in the first column again. The view shows them moved up by scroll: only
+// the rows wholly inside top..bottom are drawn and answer the mouse.
 struct PanelLayout {
   const SoundBoard* board;  // fonts and colours
   int left;                 // the first column's left edge
@@ -37,6 +42,18 @@ struct PanelLayout {
   int focus;    // the focused row, counted like rows; -1 none
   int clicked;  // the row the mouse pressed this frame, -1 none
   PanelInput input;
+  int scroll;  // pixels the rows are moved up by, 0..
+  int band;    // the view's height the rows are laid out in, counted from 0
+  int extent;  // how far below top the rows laid out so far reach, unscrolled
+  ButtonRect places[kPanelRowLimit];  // the focusable rows' places, unscrolled
+};
+
+// What the panel keeps from one frame to the next to scroll its rows.
+struct PanelScroll {
+  int offset;  // the layout's scroll
+  int extent;  // the rows' reach last frame
+  int placeCount;
+  ButtonRect places[kPanelRowLimit];  // last frame's, unscrolled
 };
 
 constexpr int kPanelRowHeight = 44;
@@ -59,5 +76,15 @@ bool PanelNumber(PanelLayout* layout, const char* label, int* value, int lowest,
 bool PanelButton(PanelLayout* layout, const char* label);
 
 // Lays out the rect of the next row of the given height, moving to the next
-// column when it does not fit; false when no column is left for it.
+// column when it does not fit (and below the view when no column is left);
+// rect is where it is drawn, scrolled. False when it is not wholly in view.
 bool NextPanelRow(PanelLayout* layout, int height, ButtonRect* rect);
+
+// Before the rows of a frame: the wheel's notches (up positive) scroll the
+// rows by a row's height each, within what they reached last frame; then,
+// when the focus moved this frame (focusMoved), its row is scrolled into
+// view. Sets the layout's scroll.
+void ScrollPanelRows(PanelScroll* scroll, PanelLayout* layout, int notches, bool focusMoved);
+// After the rows: keeps where they went for the next frame, and draws a
+// scroll bar at x..x + width beside the view while some rows are out of it.
+void FinishPanelRows(PanelScroll* scroll, const PanelLayout& layout, int x, int width);

@@ -38,6 +38,7 @@ struct PanelState {
   bool press;        // the left button went down this frame
   bool buttonsHeld;  // a button went down while the panel was open and is not up yet
   KeyEdges keys;
+  PanelScroll scroll;
 };
 
 PanelState panel;
@@ -47,22 +48,26 @@ constexpr int kColumnGap = 40;
 constexpr int kInset = 20;
 constexpr int kTitleHeight = 56;
 constexpr int kHintHeight = 34;
+constexpr int kScrollBarWidth = 8;
+constexpr int kScrollBarInset = 8;  // from the panel's right edge
 
 bool ShiftDown() {
   return KeyIsDown(panel.keys, kLeftShift) || KeyIsDown(panel.keys, kRightShift);
 }
 
-// Tab / Shift+Tab and Down / Up move the focus round the rows.
-void MoveFocus() {
+// Tab / Shift+Tab and Down / Up move the focus round the rows: true when
+// a key asked to.
+bool MoveFocus() {
   int step = 0;
   if (KeyPressedOrRepeated(panel.keys, kTab)) step = ShiftDown() ? -1 : 1;
   if (KeyPressedOrRepeated(panel.keys, kDown)) step = 1;
   if (KeyPressedOrRepeated(panel.keys, kUp)) step = -1;
   if (panel.rowCount <= 0) {
     panel.focus = 0;
-    return;
+    return false;
   }
   panel.focus = ((panel.focus + step) % panel.rowCount + panel.rowCount) % panel.rowCount;
+  return step != 0;
 }
 
 PanelInput InputOfFrame() {
@@ -121,6 +126,7 @@ void OpenSettingsPanel(SoundBoard*) {
   panel.open = true;
   panel.openedThisFrame = true;
   panel.focus = 0;
+  panel.scroll.offset = 0;
 }
 
 void CloseSettingsPanel(SoundBoard*) {
@@ -175,7 +181,7 @@ void RunSettingsPanel(SoundBoard* board) {
     }
   }
   if (!panel.open) return;
-  if (!panel.openedThisFrame) MoveFocus();
+  const bool focusMoved = !panel.openedThisFrame && MoveFocus();
   const PanelInput input = InputOfFrame();
   panel.openedThisFrame = false;
 
@@ -197,9 +203,13 @@ void RunSettingsPanel(SoundBoard* board) {
   layout.focus = panel.focus;
   layout.clicked = -1;
   layout.input = input;
+  // The wheel over the panel scrolls its rows.
+  const int notches = IsInside(r, input.mouseX, input.mouseY) ? GetMouseWheel() : 0;
+  ScrollPanelRows(&panel.scroll, &layout, notches, focusMoved);
   DrawShowSection(&layout, board);
   DrawOutputSection(&layout, board);
   DrawRemoteSection(&layout, board);
+  FinishPanelRows(&panel.scroll, layout, r.x2 - kScrollBarInset - kScrollBarWidth, kScrollBarWidth);
   panel.rowCount = layout.rows;
   if (layout.clicked >= 0) panel.focus = layout.clicked;
   if (panel.focus >= panel.rowCount) panel.focus = 0;

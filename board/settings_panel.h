@@ -32,6 +32,8 @@ void ResetSettingsPanel();
 void DrawShowSection(PanelLayout* layout, SoundBoard* board);
 void DrawOutputSection(PanelLayout* layout, SoundBoard* board);
 void DrawRemoteSection(PanelLayout* layout, SoundBoard* board);
+// Within the remote section: the MIDI controllers.
+void DrawMidiSection(PanelLayout* layout, SoundBoard* board);
 
 // Where the panel lies on the board, and its close control.
 constexpr ButtonRect kSettingsPanelRect = {140, 50, 1140, 670};

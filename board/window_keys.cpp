@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "board/board_keys.h"
 #include "board/key_edges.h"
+#include "board/midi_control.h"
 #include "board/settings_panel.h"
 #include "board/show_lock.h"
 #include "platform/platform.h"
@@ -31,6 +32,11 @@ bool EscapeEndsBoard(SoundBoard* board) {
     return false;
   }
   if (state.escapeIgnored) return false;
+  if (MidiLearnActive()) {
+    CancelMidiLearn();
+    state.escapeIgnored = true;
+    return false;
+  }
   if (SettingsPanelOpen()) {
     CloseSettingsPanel(board);
     state.escapeIgnored = true;

@@ -32,7 +32,37 @@ else()
   message(WARNING "libebur128 not in the Windows prefix: loudness is not measured")
 endif()
 
+# liblo, the OSC messages, when the prefix has it; without it the board has
+# no OSC (platform/osc/osc_port.cpp).
+find_path(LIBLO_INCLUDE_DIR lo/lo_lowlevel.h)
+find_library(LIBLO_LIBRARY lo)
+add_library(liblo_static INTERFACE)
+if(LIBLO_INCLUDE_DIR AND LIBLO_LIBRARY)
+  target_include_directories(liblo_static INTERFACE ${LIBLO_INCLUDE_DIR})
+  target_link_libraries(liblo_static INTERFACE ${LIBLO_LIBRARY} ws2_32 iphlpapi)
+  target_compile_definitions(liblo_static INTERFACE ZARBELLE_OSC=1)
+else()
+  message(WARNING "liblo not in the Windows prefix: the board has no OSC")
+endif()
+
+# RtMidi over WinMM, for MIDI controllers (a cmake_library line in
+# tools/windows/deps.sh). A prefix without it builds a board that offers no
+# MIDI input (platform/midi/absent/midi_ports_absent.cpp).
+find_path(RTMIDI_INCLUDE_DIR RtMidi.h PATH_SUFFIXES rtmidi)
+find_library(RTMIDI_LIBRARY rtmidi)
+add_library(rtmidi_static INTERFACE)
+if(RTMIDI_INCLUDE_DIR AND RTMIDI_LIBRARY)
+  set(ZARBELLE_RTMIDI ON)
+  target_include_directories(rtmidi_static INTERFACE ${RTMIDI_INCLUDE_DIR})
+  target_link_libraries(rtmidi_static INTERFACE ${RTMIDI_LIBRARY} winmm)
+else()
+  set(ZARBELLE_RTMIDI OFF)
+  message(WARNING "RtMidi not in the Windows prefix: the board offers no MIDI input")
+endif()
+
 set(ZARBELLE_WINDOWS_LIBRARIES
+    # The UDP port of OSC.
+    ws2_32
     # mpg123's own .pc leaves out the shell path calls it makes.
     shlwapi
     # The file dialog, the fonts through GDI, the user's folders.

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-// ---- work on a thread of its own ---------------------------------------
+// ---- work on a thread of its own (posix/, win32/) -------------------------
 
 using WorkFunction = void (*)(void* data);
 
@@ -21,7 +21,7 @@ int WaitWork(int handle, int milliseconds);
 // The caller will not ask again: the handle is freed once the work ends.
 void ForgetWork(int handle);
 
-// ---- the slow calls themselves ----------------------------------------
+// ---- the slow calls themselves (posix/, win32/) ---------------------------
 
 enum class FileCompare {
   kSame,        // both regular files with the same bytes

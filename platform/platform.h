@@ -2,6 +2,9 @@
 // 2D drawing, fonts, sounds, input, the current directory and the file-open
 // dialog. Every operation returns -1 (or 0 where a sound is not playing) on
 // failure and never throws. Handles are plain ints; -1 means none.
+//
+// Each section names the folder of platform/ that implements it: one
+// folder for both systems, or the Linux one and the Windows one.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +44,7 @@
 
 using Colour = unsigned int;
 
-// ---- configuration, before InitKit -------------------------------------
+// ---- configuration, before InitKit (sdl/) ---------------------------------
 
 // 0 switches the diagnostic log off: the layer then writes no files.
 int SetLogOutput(int enabled);
@@ -55,7 +58,7 @@ int SetBackgroundColour(int r, int g, int b);
 // 1: a movable, minimisable, fixed-size window, about centred.
 int ChangeWindowMode(int windowed);
 
-// ---- life cycle ----------------------------------------------------------
+// ---- life cycle (sdl/) ----------------------------------------------------
 
 // 0, or -1 when a copy already runs or no window can be made. A missing
 // sound device is no failure.
@@ -73,7 +76,7 @@ int RefuseWindowClose();
 int PresentFrame();
 int EndKit();
 
-// ---- the window on the screen ----------------------------------------------
+// ---- the window on the screen (sdl/) --------------------------------------
 
 // The board is drawn at the screen mode's size and shown scaled to fit
 // where the screen is smaller than that (the mouse then reads in the
@@ -84,7 +87,7 @@ int SetFullScreen(int on);
 // 1 while the board is shown full screen, else 0.
 int GetFullScreen();
 
-// ---- input ---------------------------------------------------------------
+// ---- input (sdl/) ---------------------------------------------------------
 
 // Key codes name key positions (scan codes), not the letters a layout puts
 // on them: the key code of Q is that of the key right of Tab.
@@ -126,7 +129,7 @@ int GetMouseButtons();
 // PumpMessages: positive away from the user (up), negative towards.
 int GetMouseWheel();
 
-// ---- drawing -------------------------------------------------------------
+// ---- drawing (sdl/) -------------------------------------------------------
 
 constexpr int kBackBuffer = -2;
 constexpr int kBlendNone = 0;
@@ -145,7 +148,7 @@ int ClearDrawTarget();
 int DrawImage(int x, int y, int image, int transparent);
 int DeleteAllImages();
 
-// ---- text ----------------------------------------------------------------
+// ---- text (sdl/) ----------------------------------------------------------
 
 constexpr int kFontAntialiased = 2;
 // size is the character height in pixels; thickness -1 is the default (600).
@@ -160,7 +163,7 @@ int FormattedTextWidth(int font, const char* format, ...)
 int DrawFormattedText(int x, int y, Colour colour, int font, const char* format, ...)
     __attribute__((format(BOARD_PRINTF_FORMAT, 5, 6)));
 
-// ---- sound ---------------------------------------------------------------
+// ---- sound (sound/) -------------------------------------------------------
 
 constexpr int kPlayOnce = 1;  // plays in the background, ends by itself
 constexpr int kPlayLoop = 3;  // plays until stopped
@@ -231,7 +234,7 @@ int TakeSoundLoudness(int request, SoundLoudness* loudness);
 int DeleteSound(int sound);
 int DeleteAllSounds();
 
-// ---- sound outputs -------------------------------------------------------
+// ---- sound outputs (sound/) -----------------------------------------------
 
 // The main output plays the board's sounds; the cue output plays previews
 // on a device of its own (headphones), off until a device is chosen for it.
@@ -265,14 +268,14 @@ int StopSoundPreview(int sound);
 int GetSoundPreviewState(int sound);
 int StopAllSoundPreviews();
 
-// ---- current directory ---------------------------------------------------
+// ---- current directory (posix/, win32/) -----------------------------------
 
 // Returns the length written (without the NUL), or 0 on failure.
 unsigned GetCurrentDirectoryA(unsigned bufferLength, char* buffer);
 // Non-zero on success.
 int SetCurrentDirectoryA(const char* path);
 
-// ---- file-open dialog ----------------------------------------------------
+// ---- file-open dialog (gtk/, commdlg/) ------------------------------------
 
 #ifndef _WIN32
 using DWORD = std::uint32_t;
@@ -313,7 +316,7 @@ struct OPENFILENAMEA {
 // dialog can be shown.
 int GetOpenFileNameA(OPENFILENAMEA* record);
 
-// ---- files dropped on the window -------------------------------------------
+// ---- files dropped on the window (sdl/) -----------------------------------
 
 constexpr int kMaxDragFiles = 20;
 constexpr int kDragPathLength = 4096;  // a full path as long as the system allows
@@ -331,7 +334,7 @@ int SetDragFileValidFlag(int enabled);
 // Takes the oldest drop not taken yet into drop: 1, or 0 when none waits.
 int GetDragFiles(DragFiles* drop);
 
-// ---- files ---------------------------------------------------------------
+// ---- files (posix/, win32/) -----------------------------------------------
 
 // Replaces the file at path with data, whole: written to a new file beside
 // it, flushed to disk, then renamed over the old one. 0, or -1 with the old
@@ -361,7 +364,7 @@ constexpr int kReadRefused = -2;
 int ReadFileByParts(const char* path, int (*take)(const char* part, unsigned size, void* context),
                     void* context);
 
-// ---- work off the frame ------------------------------------------------------
+// ---- work off the frame (posix/, win32/) ----------------------------------
 
 // Runs job(data) on a thread of its own and returns at once: 0, or -1 when
 // the job handed over before has not ended yet or no thread can be made
@@ -372,7 +375,7 @@ int BackgroundBusy();
 // Waits until no job runs, at most milliseconds: 0, or -1 when one still runs.
 int WaitForBackground(int milliseconds);
 
-// ---- time and ending -----------------------------------------------------------
+// ---- time and ending (sdl/) -----------------------------------------------
 
 // Milliseconds on a steady clock from an arbitrary start; never goes back.
 long long GetNowMilliseconds();
@@ -383,13 +386,13 @@ long long GetNowMilliseconds();
 // as the window being closed: PumpMessages returns -1.)
 int SetDisplayLostHandler(int (*handler)());
 
-// ---- text ------------------------------------------------------------------
+// ---- text (posix/, win32/) ------------------------------------------------
 
 // text in code page 932 (Shift_JIS, as Japanese Windows writes it) as UTF-8
 // into buffer: its length, or -1 when text is not valid CP932 or does not fit.
 int ConvertCp932ToUtf8(const char* text, char* buffer, unsigned bufferLength);
 
-// ---- folders -------------------------------------------------------------
+// ---- folders (posix/, win32/) ---------------------------------------------
 
 #ifndef _WIN32
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
@@ -412,7 +415,7 @@ constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
 // there is no such folder to name (it need not exist yet).
 int SHGetFolderPathA(void* owner, int folder, void* token, DWORD flags, char* path);
 
-// ---- commands from other programs ------------------------------------------
+// ---- commands from other programs (sdl/) ----------------------------------
 
 // The outcomes of SendRemoteLine.
 constexpr int kRemoteTaken = 0;      // the running board took the line
@@ -425,3 +428,71 @@ int TakeRemoteLine(char* line, int length);
 // From a program that is not the board: hands the line to the board that
 // runs for this user, waiting at most a few seconds for it to be taken.
 int SendRemoteLine(const char* line);
+
+// ---- OSC remote control ------------------------------------------------------
+
+// Who sent a message: an IPv4 address (host byte order) and a UDP port.
+struct OscPeer {
+  unsigned address;
+  int port;
+};
+constexpr int kOscPathLength = 64;  // a longer address is no message the board takes
+constexpr int kOscArguments = 4;    // arguments kept of a message
+// One message as read from the port: its address, the type tags of its
+// first arguments and the values of those that are numbers.
+struct OscMessage {
+  char path[kOscPathLength];
+  int count;                      // all its arguments, kept or not
+  char types[kOscArguments + 1];  // 'i', 'f', 'd', 'h', 's', ...: NUL ended
+  double values[kOscArguments];   // each number's value; 0 for the rest
+  OscPeer from;
+};
+// Opens the port for OSC messages over UDP: on 127.0.0.1 alone, or on every
+// address of the machine when network is true; port 0 takes a free one. An
+// open port is closed first. 0, -1 when it cannot be opened (in use), or
+// kOscNotBuilt in a build without OSC.
+constexpr int kOscNotBuilt = -2;
+int OpenOscPort(int port, bool network);
+void CloseOscPort();
+// The port open now, 0 when none is.
+int OscPortNumber();
+// The next datagram, never waiting: 1 with message filled, 0 when none
+// waits, -1 for one that is no OSC message or is too large (dropped).
+int TakeOscMessage(OscMessage* message);
+// Sends one message to peer from the open port: its arguments are numbers,
+// of the types given ('i' or 'f'), one value each. 0, or -1.
+int SendOscMessage(const OscPeer& peer, const char* path, const char* types, const double* values);
+// ---- MIDI controllers ----------------------------------------------------
+
+constexpr int kMidiNameLength = 128;  // a port's name, with its end
+constexpr int kMidiInputsMost = 8;    // inputs listened to at once
+constexpr int kMidiBytesMost = 3;     // a message's bytes handed over (no sysex)
+// The system's MIDI service the ports come from (Linux; Windows has WinMM).
+constexpr int kMidiSystemAuto = 0;  // the ALSA sequencer where it exists, else JACK
+constexpr int kMidiSystemAlsa = 1;
+constexpr int kMidiSystemJack = 2;
+
+struct MidiMessage {
+  int input;  // which of the inputs listened to: 0..kMidiInputsMost-1
+  int length;
+  unsigned char bytes[kMidiBytesMost];
+};
+
+// The MIDI inputs the system offers now, by name, as last seen (the list is
+// looked at again every second or two, away from the frame): their count.
+int ListMidiInputs(char (*names)[kMidiNameLength], int most);
+// The inputs to listen to, by name, in place of those before: each is
+// opened when the system offers it, and again after it went away and came
+// back. Returns at once; the ports open in the background.
+void ListenToMidiInputs(int system, const char (*names)[kMidiNameLength], int count);
+// 1 while input (an index into the names given) is open, else 0; openings
+// counts how often it was opened (a device plugged back in counts again).
+int MidiInputOpen(int input, int* openings);
+// 1 when the input's device also has an output the pad lights go to.
+int MidiInputHasLights(int input);
+// The oldest message received and not yet taken, never waiting: 1, or 0
+// when none waits.
+int TakeMidiMessage(MidiMessage* message);
+// Sends a short message to the output of the input's device; dropped when
+// it has none. Never waits.
+void SendMidiToInput(int input, const unsigned char* bytes, int length);

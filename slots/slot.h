@@ -78,6 +78,8 @@ constexpr int kLowestLevelDb = -40;
 constexpr int kHighestLevelDb = 12;
 
 // What a slot draws with: the board's name font and colours.
+struct GlyphStrip;
+
 struct SlotLook {
   int nameFont;
   int nameFontSize;
@@ -92,6 +94,9 @@ struct SlotLook {
   Colour colourPreview = 0;  // the frame and band of a slot whose preview plays
   int countdownFont = -1;    // the time left of a playing sound
   int countdownFontSize = 0;
+  // The countdown font's characters in colourMark, made once; null: the
+  // countdown is laid out as text.
+  const GlyphStrip* countdownGlyphs = nullptr;
   Colour colourMark = 0;      // the time left and the bar
   Colour colourBarTrack = 0;  // behind the bar
   // The slot (number) whose hovered name shows its level, as the wheel

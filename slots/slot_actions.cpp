@@ -170,6 +170,10 @@ void PlaceDroppedFiles(const SlotPage& page) {
   while (GetDragFiles(&drop) == 1) {
     const int target = SlotIndexAt(page, drop.x, drop.y);
     if (target == -1) continue;
+    if (page.assignLocked) {
+      PostBoardNotice(NoticeTopic::kDrop, kNoticeFewSeconds, "%s", "ロック中は割り当てできません");
+      continue;
+    }
     const int pageEnd = (target / kSlotsPerPage + 1) * kSlotsPerPage;
     DropLeftovers left = {0, nullptr, 0};
     for (int k = 0; k < drop.count; ++k) {

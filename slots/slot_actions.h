@@ -25,6 +25,7 @@ struct SlotPage {
   SlotLook look;
   float mainVolume;         // percent: the level a newly assigned sound starts at
   const char* boardFolder;  // the current directory while the dialog is not open
+  bool assignLocked;        // the show lock is on: no file is given to a slot
 };
 
 // The current page's slot at (x, y), or null.
@@ -52,5 +53,6 @@ void StopSlotSounds(const SlotPage& page);
 void AssignSlotUnderMouse(const SlotPage& page, const SlotInput& input);
 // Every frame: files dropped on a slot of the current page go to that slot
 // and the slots after it on the page, in order, while every sound plays
-// on. A file that does not load leaves its slot as it was.
+// on. A file that does not load leaves its slot as it was. While assigning
+// is locked, a drop places nothing and the board says why.
 void PlaceDroppedFiles(const SlotPage& page);

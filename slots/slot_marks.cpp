@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "slots/glyph_strip.h"
 #include "slots/slot.h"
 
 namespace {
@@ -105,8 +106,14 @@ void DrawSlotMarks(SoundSlot* slot, const SlotLook& look) {
   SoundTimes times{};
   if (GetSoundTimes(slot->soundHandle, &times) != 0) return;
   const SlotMarks marks = ChooseSlotMarks(times, slot->levelDb);
-  Render(images.countdownImage, images.countdown, marks.countdown, look.countdownFont,
-         look.colourMark, &images.countdownWidth, &images.renders);
+  // The countdown changes up to ten times a second: drawn from the glyph
+  // strip each frame, it is never laid out or drawn into an image.
+  const GlyphStrip* glyphs = look.countdownGlyphs;
+  const bool fromGlyphs = glyphs != nullptr && GlyphStripHas(*glyphs, marks.countdown);
+  if (!fromGlyphs) {
+    Render(images.countdownImage, images.countdown, marks.countdown, look.countdownFont,
+           look.colourMark, &images.countdownWidth, &images.renders);
+  }
   Render(images.stateImage, images.state, marks.state, look.nameFont, look.colourText, nullptr,
          &images.renders);
   Render(images.levelImage, images.level, marks.level, look.nameFont, look.colourText,
@@ -114,7 +121,11 @@ void DrawSlotMarks(SoundSlot* slot, const SlotLook& look) {
 
   const ButtonRect& r = slot->rect;
   if (marks.hidden == 0) {
-    if (marks.countdown[0] != '\0') {
+    if (marks.countdown[0] != '\0' && fromGlyphs) {
+      const int width = GlyphStripWidth(*glyphs, marks.countdown);
+      DrawGlyphStrip(*glyphs, r.x1 + (kSlotWidth - width) / 2, r.y1 + kCountdownTop,
+                     marks.countdown);
+    } else if (marks.countdown[0] != '\0') {
       DrawImage(r.x1 + (kSlotWidth - images.countdownWidth) / 2, r.y1 + kCountdownTop,
                 images.countdownImage, 1);
     }

@@ -1,8 +1,10 @@
 // What a loaded button shows below its name about its sound: while it
 // plays, the time it has left (large), a bar along its bottom that empties,
 // whether it loops or fades; while idle, its length (small); and its own
-// level when that is not 0 dB. The texts are drawn into images of the slot
-// once each time they change; each frame only draws those images.
+// level when that is not 0 dB. The small texts are drawn into images of the
+// slot once each time they change; each frame only draws those images. The
+// countdown is drawn each frame from the board's glyph strip of its
+// characters (glyph_strip.h), so that its changes cost no drawing.
 #pragma once
 
 #include <cstddef>

@@ -8,15 +8,24 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config libx11-dev
   libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev
+  libsndfile1-dev libsoxr-dev libebur128-dev liblo-dev zlib1g-dev
   libsndfile1-dev libsoxr-dev libebur128-dev zlib1g-dev
+  # MIDI controllers: RtMidi (the ALSA sequencer and JACK), with JACK 2.
+  librtmidi-dev libjack-jackd2-dev
   fonts-ipafont-gothic sox libsox-fmt-mp3 libsox-fmt-base
 )
 test_packages=(
   libgtest-dev clang-format xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick
   opus-tools clang fonts-dejavu-core openbox strace
+  # The OSC client of the end-to-end test and of the benchmark; ss shows
+  # the address its port is bound to.
+  python3 iproute2
   # A sound server of the tests' own, to hang (tests/reliability/board_faults.sh)
   # and to pull outputs away from the board (tests/e2e/outputs_pulse.sh).
   pulseaudio pulseaudio-utils
+  # A JACK server of the tests' own with its dummy driver: the MIDI path
+  # end to end (tests/e2e/midi_pads.sh).
+  jackd2
   desktop-file-utils man-db groff-base dpkg-dev file binutils
   # The Windows build and its tests under Wine (tools/windows/).
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 ninja-build zip

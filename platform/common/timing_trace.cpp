@@ -1,8 +1,6 @@
 #include "platform/common/timing_trace.h"
 
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -25,7 +23,7 @@ struct Note {
 
 struct Trace {
   std::atomic<bool> on{false};
-  int fd = -1;
+  std::FILE* file = nullptr;
   std::unique_ptr<Note[]> notes;
   std::atomic<std::uint32_t> next{0};
   std::uint32_t flushed = 0;
@@ -39,8 +37,8 @@ void StartTimingTrace() {
   if (trace.on.load()) return;
   const char* path = std::getenv("ZARBELLE_TIMING_TRACE");
   if (path == nullptr || path[0] == '\0') return;
-  trace.fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (trace.fd < 0) return;
+  trace.file = std::fopen(path, "wb");
+  if (trace.file == nullptr) return;
   trace.notes.reset(new Note[kCapacity]);
   trace.next.store(0);
   trace.flushed = 0;
@@ -87,15 +85,21 @@ void FlushTimingTrace() {
         line, sizeof line, "%s %llu %llu %llu\n", kNames[static_cast<int>(note.kind)],
         static_cast<unsigned long long>(note.a), static_cast<unsigned long long>(note.b),
         static_cast<unsigned long long>(note.c));
-    if (write(trace.fd, line, static_cast<std::size_t>(length)) < 0) break;
+    if (std::fwrite(line, 1, static_cast<std::size_t>(length), trace.file) !=
+        static_cast<std::size_t>(length)) {
+      break;
+    }
     ++trace.flushed;
   }
+  // Whole lines reach the file at each frame's end, for a reader that
+  // follows it while the board runs.
+  std::fflush(trace.file);
 }
 
 void StopTimingTrace() {
   if (!TimingTraceOn()) return;
   FlushTimingTrace();
   trace.on.store(false, std::memory_order_release);
-  close(trace.fd);
-  trace.fd = -1;
+  std::fclose(trace.file);
+  trace.file = nullptr;
 }

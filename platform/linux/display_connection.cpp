@@ -1,9 +1,9 @@
 // The X connection lost (the server ended or the network went): Xlib calls
 // its I/O error handler and then ends the process, so the handler is where
 // the board gets its last chance to save.
-#include <X11/Xlib.h>
+#include "platform/desktop/display_connection.h"
 
-#include "platform/desktop/end_requests.h"
+#include <X11/Xlib.h>
 
 namespace {
 

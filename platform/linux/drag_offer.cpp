@@ -1,8 +1,8 @@
 // Where X11's drag protocol says dragged files are: each XdndPosition
 // message carries the pointer's place on the screen.
-#include <SDL_syswm.h>
+#include "platform/desktop/drag_offer.h"
 
-#include "platform/desktop/drop_files.h"
+#include <SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/line_split.h"
 #include "platform/desktop/instance_lock.h"
 #include "platform/platform.h"
 
@@ -167,6 +168,10 @@ bool TakeLine(PendingCall* call, const char* line) {
   return false;
 }
 
+bool TakeCallLine(void* call, const char* line) {
+  return TakeLine(static_cast<PendingCall*>(call), line);
+}
+
 // True when the call asked for the window. Reads what the caller sent,
 // never waiting, line by line; the call is closed once it ended, sent a
 // line too long, or waited too long.
@@ -196,15 +201,7 @@ bool ReadCall(PendingCall* call, long now) {
     read += static_cast<int>(got);
     call->used += static_cast<int>(got);
     // Each whole line in turn; what follows the last one waits for more.
-    int start = 0;
-    for (int i = 0; i < call->used; ++i) {
-      if (call->text[i] != '\n') continue;
-      call->text[i] = '\0';
-      if (TakeLine(call, call->text + start)) asked = true;
-      start = i + 1;
-    }
-    std::memmove(call->text, call->text + start, static_cast<std::size_t>(call->used - start));
-    call->used -= start;
+    if (SplitLines(call->text, &call->used, TakeCallLine, call)) asked = true;
     if (call->used == kCallBytes) DropPending(call);  // no line break in reach: no command
   }
   return asked;

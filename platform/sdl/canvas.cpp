@@ -140,6 +140,37 @@ void RasteriseText(Image& img, const Op& op) {
   }
 }
 
+// A premultiplied image composited at full opacity, as RasteriseImage
+// does it, pixel for pixel: its empty pixels are passed over and its full
+// ones copied, which is most of a text's image.
+void CompositeOpaque(Image& img, const Image& src, const Op& op, int startX, int startY, int endX,
+                     int endY) {
+  for (int sy = startY; sy < endY; ++sy) {
+    const std::uint32_t* from = &src.px[static_cast<size_t>(sy) * src.width];
+    std::uint32_t* to = &img.px[static_cast<size_t>(op.y1 + sy) * img.width + op.x1];
+    for (int sx = startX; sx < endX; ++sx) {
+      const std::uint32_t s = from[sx];
+      const int srcA = static_cast<int>(s >> 24);
+      if (srcA == 0) continue;
+      std::uint32_t& d = to[sx];
+      if (srcA == 255) {
+        d = s;
+        continue;
+      }
+      const int inverse = 255 - srcA;
+      std::uint32_t out =
+          img.withAlpha ? static_cast<std::uint32_t>(srcA + ((d >> 24) * inverse + 127) / 255) << 24
+                        : 0xFF000000u;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const int sc = static_cast<int>((s >> shift) & 255);
+        const int dc = static_cast<int>((d >> shift) & 255);
+        out |= static_cast<std::uint32_t>(std::min(255, sc + (dc * inverse + 127) / 255)) << shift;
+      }
+      d = out;
+    }
+  }
+}
+
 void RasteriseImage(Image& img, const Op& op) {
   if (op.image < 0 || op.image >= static_cast<int>(canvas.images.size())) return;
   const Image& src = canvas.images[op.image];
@@ -149,6 +180,10 @@ void RasteriseImage(Image& img, const Op& op) {
   const int startY = std::max(0, -op.y1);
   const int endX = std::min(src.width, img.width - op.x1);
   const int endY = std::min(src.height, img.height - op.y1);
+  if (composite && op.alpha >= 255) {
+    CompositeOpaque(img, src, op, startX, startY, endX, endY);
+    return;
+  }
   for (int sy = startY; sy < endY; ++sy) {
     for (int sx = startX; sx < endX; ++sx) {
       const std::uint32_t s = src.px[static_cast<size_t>(sy) * src.width + sx];

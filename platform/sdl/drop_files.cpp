@@ -1,6 +1,6 @@
 // Files dropped on the window from a file manager: SDL's own drop events,
 // placed where the dragging program said they were let go.
-#include "platform/desktop/drop_files.h"
+#include "platform/sdl/drop_files.h"
 
 #include <SDL_syswm.h>
 
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/desktop/drag_offer.h"
 #include "platform/platform.h"
 #include "platform/sdl/window_view.h"
 

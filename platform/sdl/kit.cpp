@@ -1,11 +1,6 @@
 // The window, its events, input state, frame pacing and the kit's life
 // cycle, over SDL2.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#ifndef _WIN32
-#include <poll.h>
-#include <time.h>
-#endif
 
 #include <algorithm>
 #include <bitset>
@@ -14,16 +9,20 @@
 #include <string>
 
 #include "platform/common/timing_trace.h"
-#include "platform/desktop/drop_files.h"
+#include "platform/desktop/display_connection.h"
 #include "platform/desktop/end_requests.h"
+#include "platform/desktop/input_wait.h"
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/instance_socket.h"
+#include "platform/desktop/midi_ports.h"
 #include "platform/desktop/pointer_grab.h"
+#include "platform/desktop/udp_port.h"
 #include "platform/platform.h"
 #include "platform/sdl/canvas.h"
+#include "platform/sdl/drop_files.h"
 #include "platform/sdl/fonts.h"
-#include "platform/sdl/input_guard.h"
 #include "platform/sdl/key_codes.h"
+#include "platform/sdl/kit_window.h"
 #include "platform/sdl/window_view.h"
 #include "platform/sound/sound_device.h"
 #include "platform/sound/sound_output.h"
@@ -32,15 +31,12 @@
 namespace {
 
 struct KitConfig {
-  bool logOn = true;
   int iconId = -1;
   std::string title = "Zarbelle";
   int width = 640;
   int height = 480;
-  int refresh = 60;
   Colour background = 0x000000;
   bool windowed = true;
-  bool runInBackground = false;
 };
 
 struct Kit {
@@ -61,7 +57,8 @@ struct Kit {
   Uint64 lastFrame = 0;
   Uint64 framePeriod = 0;  // performance-counter ticks
   bool frameShown = false;
-  int inputFd = -2;  // the X connection the pacing waits on; -1 none, -2 not looked up
+  int inputFd = -2;      // what the pacing waits on for input; -1 none, -2 not looked up
+  bool oscWoke = false;  // the last frame's wait was ended by an OSC message
   bool fullScreen = false;
   WindowView view{};              // where the drawing lies in the window, as last shown
   SDL_Surface* scaled = nullptr;  // the frame in the window's format, before it is scaled
@@ -242,27 +239,11 @@ void ShowFrame(const std::uint32_t* pixels) {
   SDL_UpdateWindowSurface(kit.window);
 }
 
-#ifdef _WIN32
-// Input arrives in the thread's message queue, which the wait below
-// watches; 0 stands for it.
-int InputDescriptor() {
-  return 0;
-}
-#else
-// The X connection's descriptor, readable when input arrives; -1 under
-// another video driver.
-int InputDescriptor() {
-  if (kit.inputFd != -2) return kit.inputFd;
-  kit.inputFd = -1;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(kit.window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    kit.inputFd = ConnectionNumber(info.info.x11.display);
-  }
+// What the pacing waits on for input, looked up once.
+int PacingDescriptor() {
+  if (kit.inputFd == -2) kit.inputFd = InputDescriptor(kit.window);
   return kit.inputFd;
 }
-
-#endif
 
 // A press, a release or a key waits to be handled.
 bool InputWaiting() {
@@ -271,47 +252,43 @@ bool InputWaiting() {
          SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP) == SDL_TRUE || SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
-#ifdef _WIN32
-// Sleeps for the performance-counter ticks, or until input arrives in the
-// thread's message queue.
-void Sleep(Uint64 ticks, int) {
-  const Uint64 frequency = SDL_GetPerformanceFrequency();
-  const DWORD milliseconds = static_cast<DWORD>((ticks * 1000u + frequency - 1) / frequency);
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_INPUT);
+// An OSC message waits at its port (on Windows the port's event is
+// cleared: the board reads what waits in its next frame, and the next
+// datagram sets it again).
+bool OscWaiting() {
+  const int port = OscUdpPort();
+  return port >= 0 && UdpDatagramWaiting(port);
 }
-#else
-// Sleeps for the performance-counter ticks, or until the X connection has
-// something to read.
-void Sleep(Uint64 ticks, int fd) {
-  const Uint64 nanoseconds = ticks * 1000000000u / SDL_GetPerformanceFrequency();
-  timespec wait;
-  wait.tv_sec = static_cast<time_t>(nanoseconds / 1000000000u);
-  wait.tv_nsec = static_cast<long>(nanoseconds % 1000000000u);
-  if (fd >= 0) {
-    pollfd input = {fd, POLLIN, 0};
-    ppoll(&input, 1, &wait, nullptr);
-  } else {
-    nanosleep(&wait, nullptr);
-  }
+
+// Sleeps for the performance-counter ticks, or until input arrives (or,
+// with osc, a datagram at the OSC port).
+void Sleep(Uint64 ticks, int fd, bool osc) {
+  WaitForInput(ticks * 1000000000u / SDL_GetPerformanceFrequency(), fd, osc ? OscUdpPort() : -1);
 }
-#endif
 
 // Waits out the rest of the frame (showing a frame does not wait for the
 // display's vertical retrace). A press, a release or a key ends the wait at
 // once, so that the next frame handles it without waiting for its turn; the
-// frame after that is paced from then.
+// frame after that is paced from then. An OSC message does the same, but
+// not for two frames running: a flood of datagrams cannot make the board
+// draw more than twice as many frames.
 void PaceFrame() {
   const Uint64 target = kit.lastFrame + kit.framePeriod;
   Uint64 now = SDL_GetPerformanceCounter();
+  const bool oscMayWake = !kit.oscWoke;
+  kit.oscWoke = false;
   if (kit.lastFrame != 0 && now < target) {
-    const int fd = InputDescriptor();
+    const int fd = PacingDescriptor();
     while (now < target) {
-      if (fd >= 0 && InputWaiting()) {
+      const bool input = fd >= 0 && InputWaiting();
+      const bool osc = !input && oscMayWake && OscWaiting();
+      if (input || osc) {
+        kit.oscWoke = osc;
         TraceEvent(TraceKind::kFrameEnd, TraceClock());
         kit.lastFrame = SDL_GetPerformanceCounter();
         return;
       }
-      Sleep(target - now, fd);
+      Sleep(target - now, fd, oscMayWake);
       now = SDL_GetPerformanceCounter();
     }
   }
@@ -329,8 +306,7 @@ void ShowInFront() {
 }  // namespace
 
 int SetLogOutput(int enabled) {
-  config.logOn = enabled != 0;
-  if (config.logOn) {
+  if (enabled != 0) {
     SDL_LogSetOutputFunction(nullptr, nullptr);
     SDL_LogResetPriorities();
   } else {
@@ -350,11 +326,12 @@ int SetWindowTitle(const char* title) {
   return 0;
 }
 
-int SetScreenMode(int width, int height, int, int refreshRate) {
+// The refresh rate has no effect in a window; the frames are paced to the
+// display's own.
+int SetScreenMode(int width, int height, int, int) {
   if (kit.running || width <= 0 || height <= 0) return -1;
   config.width = width;
   config.height = height;
-  config.refresh = refreshRate;
   return 0;
 }
 
@@ -412,7 +389,6 @@ int InitKit() {
 }
 
 int SetRunInBackground(int enabled) {
-  config.runInBackground = enabled != 0;
   // SDL never stops the loop or the sounds for an inactive window; keep it
   // from blanking a minimised fullscreen window too.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, enabled != 0 ? "0" : "1");
@@ -534,6 +510,7 @@ int EndKit() {
   if (kit.scaled != nullptr) SDL_FreeSurface(kit.scaled);
   DestroyWindow();
   QuitSdl();
+  StopMidiPorts();
   CloseInstanceSocket();
   ReleaseInstanceLock();
   kit = Kit{};
@@ -590,30 +567,14 @@ int GetMouseWheel() {
   return kit.running ? kit.wheel : 0;
 }
 
-void* BoardWindowHandle() {
-#ifdef _WIN32
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (kit.window != nullptr && SDL_GetWindowWMInfo(kit.window, &info) == SDL_TRUE &&
-      info.subsystem == SDL_SYSWM_WINDOWS) {
-    return info.info.win.window;
-  }
-#endif
-  return nullptr;
+SDL_Window* KitWindow() {
+  return kit.window;
 }
 
-void ReleasePointerForModal() {
-  LetGoOfPointer(kit.window);
-}
-
-void IgnoreMouseButtonsUntilReleased() {
-  SettleHeldButtons(kit.window);
-  SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+void IgnoreKitButtons() {
   kit.buttonsPressed = 0;
   kit.ignoreButtons = true;
-  if (kit.window != nullptr) SDL_RaiseWindow(kit.window);  // the keyboard comes back too
   kit.lastFrame = 0;
-  CanvasInvalidate();
 }
 
 int TakeRemoteLine(char* line, int length) {

@@ -1,6 +1,5 @@
 // A console's Ctrl+C, Ctrl+Break or close only sets a flag: the frame loop
-// ends as when the window is closed, and the board saves. Windows has no
-// display connection that can break under a running program.
+// ends as when the window is closed, and the board saves.
 #include "platform/desktop/end_requests.h"
 
 #include <atomic>
@@ -25,5 +24,3 @@ void WatchEndRequests() {
 bool EndRequested() {
   return endRequested.load();
 }
-
-void WatchDisplayConnection(void (*)()) {}

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/line_split.h"
 #include "platform/desktop/instance_lock.h"
 #include "platform/platform.h"
 // windows.h (through platform.h) first
@@ -141,6 +142,10 @@ bool TakeLine(PendingCall* call, const char* line) {
   return false;
 }
 
+bool TakeCallLine(void* call, const char* line) {
+  return TakeLine(static_cast<PendingCall*>(call), line);
+}
+
 // A caller waiting on this instance is taken in (no-wait mode: at once).
 void Listen(PendingCall* call, long long now) {
   if (ConnectNamedPipe(call->pipe, nullptr) != 0 || GetLastError() == ERROR_PIPE_CONNECTED) {
@@ -171,15 +176,7 @@ bool ReadCall(PendingCall* call, long long now) {
     }
     read += static_cast<int>(got);
     call->used += static_cast<int>(got);
-    int start = 0;
-    for (int i = 0; i < call->used; ++i) {
-      if (call->text[i] != '\n') continue;
-      call->text[i] = '\0';
-      if (TakeLine(call, call->text + start)) asked = true;
-      start = i + 1;
-    }
-    std::memmove(call->text, call->text + start, static_cast<std::size_t>(call->used - start));
-    call->used -= start;
+    if (SplitLines(call->text, &call->used, TakeCallLine, call)) asked = true;
     if (call->used == kCallBytes) Drop(call);
   }
   return asked;

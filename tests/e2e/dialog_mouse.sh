@@ -20,8 +20,8 @@ work=$(mktemp -d /tmp/zarbelle-dialog-mouse-XXXXXX)
 mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
 trap '[ "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null; stop_window_manager; stop_display
       rm -rf "$work"' EXIT
-# shellcheck source=e2e_lib.sh
-source "$here/e2e_lib.sh"
+# shellcheck source=../support/e2e_lib.sh
+source "$here/../support/e2e_lib.sh"
 
 audio_encoding=signed-integer
 audio_bits=16

@@ -8,6 +8,7 @@ printf 'volume=11\n' >"$launcher/config.txt"
 
 # start_named ARGUMENT... : the program run from the launcher's folder.
 start_named() {
+  await_no_window
   audio_file="$work/named.raw"
   (cd "$launcher" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_file" \
     GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$work/home" \

@@ -27,6 +27,17 @@ shot dropped_many
 check "the first fills slot 19" pixel_soon 750 640 "$GREEN"
 check "a file that does not load leaves slot 20 as it was" pixel_is 950 640 "$MAGENTA"
 check "a drop on a gap changes nothing" pixel_is 150 320 "$MAGENTA"
+# With the show lock on, a drop on a button places nothing, then or later
+# (the slot list below still has no_sound there).
+xdotool windowfocus --sync "$board_window" 2>/dev/null || true
+xdotool key ctrl+l
+check "the show lock is on" pixel_soon 1050 590 "$RED"
+"$drop_files" "$board_window" 950 640 "$music/hit.wav"
+sleep 0.3
+shot dropped_locked
+check "a drop with the lock on leaves slot 20 as it was" pixel_is 950 640 "$MAGENTA"
+xdotool key ctrl+l
+check "the show lock is off" pixel_soon 1050 590 "$WHITE"
 click_at 1100 140  # next page
 shot page2
 check "nothing went past the page's last slot" pixel_soon 150 150 "$MAGENTA"

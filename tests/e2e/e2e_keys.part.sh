@@ -95,20 +95,39 @@ check "Shift+click fades out over 2 s (${seconds} s)" near "$seconds" 2.0 0.0167
 peak=$(level_peak 0.2)
 check "silent after the fade (peak $peak)" near "$peak" 0 0.0005
 
-# A click on a fading slot stops it at once.
-xdotool key 1
-sleep 0.4
-xdotool keydown shift
-sleep 0.05
-xdotool key 1
-sleep 0.05
-xdotool keyup shift
-sleep 0.3
-check_red_while_sounding "Shift+1 fades slot 1: still red" 150 150
-click_at 150 150
+# A click on a fading slot stops it at once. On a busy machine the fade can
+# end before the click arrives (the click then starts the sound again, as it
+# should): that try is not judged, and the next one starts over. A fading
+# sound never grows louder, so a peak after the click above the one just
+# before it means the click started the sound anew.
+fade_cut_judged=""
+for fade_try in 1 2 3 4 5; do
+  xdotool key 1
+  sleep 0.4
+  xdotool keydown shift
+  sleep 0.05
+  xdotool key 1
+  sleep 0.05
+  xdotool keyup shift
+  sleep 0.3
+  check_red_while_sounding "Shift+1 fades slot 1: still red" 150 150
+  at=$(audio_bytes)
+  click_at 150 150
+  audio_pass 0.3
+  fading=$(peak_between $((at > 9600 ? at - 9600 : 0)) "$at")
+  after=$(peak_since "$at")
+  if awk -v f="${fading:-0}" -v a="${after:-1}" 'BEGIN { exit !(f > 0.005 && a <= f + 0.002) }'; then
+    fade_cut_judged=$fade_try
+    break
+  fi
+  echo "not judged, try $fade_try: the fade (peak $fading before the click, $after after) had ended"
+  click_at 215 100 3 # a right click on a gap stops every sound
+  pixel_soon 150 150 "$GREEN" 2>/dev/null
+  audio_pass 0.2
+done
+check "a click reached the fading slot in $fade_cut_judged of 5 tries" test -n "$fade_cut_judged"
 shot fade_cut
 check "a click on the fading slot stops it at once" pixel_within 1 150 150 "$GREEN"
-audio_pass 0.1
 peak=$(level_peak 0.2)
 check "and it is silent (peak $peak)" near "$peak" 0 0.0005
 

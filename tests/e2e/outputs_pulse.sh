@@ -51,8 +51,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 143' TERM INT
-# shellcheck source=e2e_lib.sh
-source "$here/e2e_lib.sh"
+# shellcheck source=../support/e2e_lib.sh
+source "$here/../support/e2e_lib.sh"
 
 # ---- the sound server ------------------------------------------------------
 pulse_dir=$work/pulse

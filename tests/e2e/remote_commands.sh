@@ -10,8 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/zarbelle-remote-XXXXXX)
 mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
 trap 'stop_display; [ "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source=e2e_lib.sh
-source "$here/e2e_lib.sh"
+# shellcheck source=../support/e2e_lib.sh
+source "$here/../support/e2e_lib.sh"
 
 audio_encoding=signed-integer
 audio_bits=16

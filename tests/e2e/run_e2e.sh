@@ -11,8 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/zarbelle-e2e-XXXXXX)
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 trap 'stop_display; [ "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source=e2e_lib.sh
-source "$here/e2e_lib.sh"
+# shellcheck source=../support/e2e_lib.sh
+source "$here/../support/e2e_lib.sh"
 
 # The device writes 16-bit stereo at 48 kHz.
 audio_encoding=signed-integer

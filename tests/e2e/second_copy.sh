@@ -15,8 +15,8 @@ other_pid=""
 trap '[ "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null
       [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
       stop_window_manager; stop_display; rm -rf "$work"' EXIT
-# shellcheck source=e2e_lib.sh
-source "$here/e2e_lib.sh"
+# shellcheck source=../support/e2e_lib.sh
+source "$here/../support/e2e_lib.sh"
 
 GREEN='#00FF00'
 sounds="$work/sounds"

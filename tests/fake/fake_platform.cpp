@@ -211,6 +211,13 @@ int ClearDrawTarget() {
 }
 
 int DrawImage(int x, int y, int image, int transparent) {
+  // An image drawn into another brings its texts along.
+  const int count = static_cast<int>(fake.images.size());
+  if (fake.drawTarget >= 0 && fake.drawTarget < count && image >= 0 && image < count &&
+      image != fake.drawTarget) {
+    const std::vector<std::string> texts = fake.images[image].texts;
+    for (const std::string& text : texts) fake.images[fake.drawTarget].texts.push_back(text);
+  }
   Record({DrawKind::Image, 0, x, y, 0, 0, 0, transparent, image, {}});
   return 0;
 }

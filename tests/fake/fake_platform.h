@@ -8,10 +8,18 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_work.h"
 #include "platform/platform.h"
+
+struct FakeOscSent {
+  OscPeer to;
+  std::string path;
+  std::string types;
+  std::vector<double> values;
+};
 
 struct FakeSound {
   std::string path;
@@ -98,6 +106,15 @@ struct FakePlatform {
   bool backgroundHeld = false;  // jobs wait for FakeFinishBackground instead of running at once
   std::deque<std::string> remoteLines;  // waiting for TakeRemoteLine, oldest first
   int sendResult = kRemoteTaken;        // SendRemoteLine
+  // OSC: whether a port opens, and the datagrams waiting (a message, or
+  // nullopt for one that is no OSC message), oldest first.
+  bool oscPortFree = true;
+  bool oscBuilt = true;  // false: OpenOscPort answers as a build without OSC
+  std::deque<std::optional<OscMessage>> oscWaiting;
+  std::vector<std::string> midiOffered;    // ListMidiInputs
+  std::deque<MidiMessage> midiReceived;    // waiting for TakeMidiMessage
+  int midiOpenings[kMidiInputsMost] = {};  // MidiInputOpen: open when above 0
+  int midiLights[kMidiInputsMost] = {};    // MidiInputHasLights
 
   // what the board did
   std::vector<FakeSound> sounds;
@@ -133,6 +150,14 @@ struct FakePlatform {
   std::string outputInUse[2];
   int outputSets = 0;                  // SetSoundOutput calls
   std::vector<std::string> sentLines;  // every SendRemoteLine
+  int oscPort = 0;                     // the port open, 0 none
+  bool oscNetwork = false;             // open to every address
+  int oscOpens = 0;                    // OpenOscPort calls
+  std::vector<FakeOscSent> oscSent;    // every SendOscMessage
+  // MIDI: the inputs last asked for, and every message sent, by input.
+  int midiSystem = -1;
+  std::vector<std::string> midiListened;
+  std::vector<std::pair<int, std::vector<unsigned char>>> midiSent;
   // Loudness: the figures of the files that can be measured, by path (size
   // and time come from stamps); the paths asked for, in order; each
   // request is answered at its first TakeSoundLoudness unless held.

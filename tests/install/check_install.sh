@@ -11,8 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/zarbelle-install-XXXXXX)
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
 trap 'stop_display; [ "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source=../e2e/e2e_lib.sh
-source "$here/../e2e/e2e_lib.sh"
+# shellcheck source=../support/e2e_lib.sh
+source "$here/../support/e2e_lib.sh"
 
 GREEN='#00FF00' MAGENTA='#FF00FF'
 

@@ -9,8 +9,8 @@ work=$(mktemp -d /tmp/zarbelle-package-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # The same check and fail steps as the end-to-end scripts.
-# shellcheck source=../e2e/e2e_lib.sh
-source "$(dirname "$0")/../e2e/e2e_lib.sh"
+# shellcheck source=../support/e2e_lib.sh
+source "$(dirname "$0")/../support/e2e_lib.sh"
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2

@@ -8,6 +8,7 @@
 #include "kit_fixture.h"
 #include "platform/desktop/font_lookup.h"
 #include "platform/sdl/fonts.h"
+#include "slots/glyph_strip.h"
 
 namespace {
 
@@ -106,6 +107,57 @@ TEST_F(Drawing, TextInATransparentImageHasNoDarkFringeOverABox) {
   }
   EXPECT_GT(full, 20);
   EXPECT_GT(partial, 20) << "anti-aliased edges";
+}
+
+// A countdown put together from the glyph strip is the same text as the
+// font draws it: as wide, its ink on the same pixels, the same coverage but
+// at a few pixels where two glyphs touch; over a button, likewise.
+TEST_F(Drawing, ACountdownFromTheGlyphStripIsTheFontsOwnText) {
+  const int font = CreateFontToHandle("ＭＳ ゴシック", 40, -1, kFontAntialiased);
+  ASSERT_GE(font, 0);
+  GlyphStrip strip{};
+  ASSERT_TRUE(MakeGlyphStrip(&strip, kCountdownCharacters, font, 40, MakeColour(0, 0, 0)));
+  EXPECT_FALSE(GlyphStripHas(strip, "ループ"));
+  EXPECT_FALSE(GlyphStripHas(strip, "1:0x"));
+  const int whole = MakeImage(170, 40, 1);
+  const int put = MakeImage(170, 40, 1);
+  for (const char* text : {"0:09.2", "0:00.1", "12:34", "3:58", "59:59", "0:05.0", "1:07"}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(GlyphStripHas(strip, text));
+    EXPECT_EQ(GlyphStripWidth(strip, text), FormattedTextWidth(font, "%s", text));
+    SetDrawTarget(whole);
+    ClearDrawTarget();
+    DrawFormattedText(0, 0, MakeColour(0, 0, 0), font, "%s", text);
+    SetDrawTarget(put);
+    ClearDrawTarget();
+    DrawGlyphStrip(strip, 0, 0, text);
+    SetDrawTarget(kBackBuffer);
+    int ink = 0, differ = 0;
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 170; ++x) {
+        const std::uint32_t a = Pixel(x, y, whole);
+        if (a >> 24 != 0) ++ink;
+        const std::uint32_t b = Pixel(x, y, put);
+        // Ink in the same places; only where two glyphs' inks touch may
+        // the coverage be summed a little differently.
+        ASSERT_EQ(a >> 24 != 0, b >> 24 != 0) << x << "," << y;
+        if (a != b) ++differ;
+      }
+    }
+    EXPECT_GT(ink, 100) << "the text was drawn";
+    EXPECT_LE(differ, 4) << "of " << ink << " pixels of ink";
+  }
+  // Over a button, where the board draws it.
+  ClearDrawTarget();
+  DrawRect(0, 0, 170, 50, MakeColour(255, 0, 0), 1);
+  DrawImage(0, 0, whole, 1);
+  DrawRect(200, 0, 370, 50, MakeColour(255, 0, 0), 1);
+  DrawImage(200, 0, put, 1);
+  int differ = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 170; ++x) differ += Pixel(x, y) != Pixel(200 + x, y) ? 1 : 0;
+  }
+  EXPECT_LE(differ, 4);
 }
 
 TEST_F(Drawing, JapaneseFaceIsMatchedAndSizedByCharacterHeight) {

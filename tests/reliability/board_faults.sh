@@ -28,8 +28,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# shellcheck source=../e2e/e2e_lib.sh
-source "$here/../e2e/e2e_lib.sh"
+# shellcheck source=../support/e2e_lib.sh
+source "$here/../support/e2e_lib.sh"
 
 GREEN='#00FF00' RED='#FF0000' MAGENTA='#FF00FF' BAND='#303030'
 

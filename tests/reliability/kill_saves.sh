@@ -27,8 +27,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# shellcheck source=../e2e/e2e_lib.sh
-source "$here/../e2e/e2e_lib.sh"
+# shellcheck source=../support/e2e_lib.sh
+source "$here/../support/e2e_lib.sh"
 RANDOM=$seed
 
 # Sounds of their own content each, outside the sound folder: a drop copies

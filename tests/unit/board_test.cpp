@@ -104,7 +104,8 @@ TEST_F(BoardStart, StopAllStopsEveryPageAndDestroyReleasesEverything) {
   EXPECT_EQ(fake.deleteAllImagesCalls, 1);
   EXPECT_EQ(fake.deleteAllSoundsCalls, 1);
   for (const FakeImage& image : fake.images) EXPECT_FALSE(image.alive);
-  EXPECT_EQ(fake.images.size(), static_cast<size_t>(kSlotCount * (1 + kMarkImagesPerSlot)));
+  EXPECT_EQ(fake.images.size(),
+            static_cast<size_t>(kSlotCount * (1 + kMarkImagesPerSlot) + kCountdownGlyphImages));
 }
 
 using SlotRecord = BoardTest;

@@ -1,6 +1,11 @@
 // The settings panel on the fake platform: opening and closing it, the
-// mouse kept from the board beneath, the focus and the rows.
+// mouse kept from the board beneath, the focus, the rows and their scrolling.
 #include "board/settings_panel.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "board/panel_rows.h"
 #include "board/window_keys.h"
@@ -110,8 +115,10 @@ TEST_F(Panel, WhileOpenNothingBeneathAnswersTheMouseAndTheBoardPlaysOn) {
   ASSERT_TRUE(SettingsPanelOpen());
   const float level = board_->mainVolume;
   Click(SlotCentreX(1), SlotCentreY(1));  // outside the panel, on the dimmed board
-  Click(1100, 130);                       // the next-page button
-  Click(1100, 400);                       // repeat
+  // Beside the panel's rows (they end 20 px inside its edge), over the
+  // controls beneath.
+  Click(1130, 130);  // the next-page button
+  Click(1130, 400);  // repeat
   RightClick(SlotCentreX(1), SlotCentreY(1));
   RightClick(600, 700);
   for (int y : {100, 300, 500}) Frame(1250, y, kMouseLeft);  // the strip
@@ -152,20 +159,30 @@ TEST_F(Panel, FocusMovesWithTabShiftTabAndTheArrowsRoundTheRows) {
   const std::string second = "ロック (Ctrl+L)";
   // The outputs' rows follow the show's.
   const std::string third = "本番の出力";
-  const std::string last = "試聴の出力";
   EXPECT_EQ(FocusedLabel(), first);
+  // The last row: back round from the first.
+  KeyFrame({kKeyUp});
+  const std::string last = FocusedLabel();
+  KeyFrame({});
+  EXPECT_NE(last, second);
+  EXPECT_NE(last, first);
+  KeyFrame({kKeyDown});
+  EXPECT_EQ(FocusedLabel(), first) << "round from the last row to the first";
+  KeyFrame({});
   const struct {
     std::initializer_list<int> keys;
     const std::string& focused;
   } steps[] = {
       {{kKeyTab}, second},
-      {{kKeyTab}, third},
-      {{kKeyTab}, last},
-      {{kKeyTab}, first},  // round from the last row to the first
-      {{kKeyLeftShift, kKeyTab}, last},
-      {{kKeyRightShift, kKeyTab}, third},
-      {{kKeyDown}, last},
-      {{kKeyDown}, first},
+      {{kKeyLeftShift, kKeyTab}, first},
+      {{kKeyRightShift, kKeyTab}, last},  // round from the first row to the last
+      {{kKeyTab}, first},                 // and from the last to the first
+      {{kKeyRightShift, kKeyTab}, last},
+      {{kKeyTab}, first},
+      {{kKeyDown}, second},
+      {{kKeyDown}, third},
+      {{kKeyUp}, second},
+      {{kKeyUp}, first},
       {{kKeyUp}, last},
   };
   for (const auto& step : steps) {
@@ -331,6 +348,137 @@ TEST_F(Rows, ButtonsPressOnClickOrKeyAndRowsFlowIntoTheNextColumn) {
   bool on = false;
   EXPECT_FALSE(PanelSwitch(&flow, "隠れた行", &on)) << "a row that does not fit is not clicked";
   EXPECT_EQ(flow.rows, 1) << "but it still counts for the focus";
+}
+
+// Thirty rows in a view of three rows and two columns: they go on below the
+// view, scrolled into it by the wheel and by the focus.
+class ScrolledRows : public Rows {
+ protected:
+  static constexpr int kRowCount = 30;
+  static constexpr int kBarX = 900;
+  PanelScroll scroll_{};
+  bool on_[kRowCount] = {};
+  int focus_ = 0;
+  // The label of each row drawn: row number to the y it was drawn at.
+  std::map<int, int> drawn_;
+  bool barDrawn_ = false;
+
+  void RunFrame(PanelInput input, int notches, bool focusMoved) {
+    fake.draws.clear();
+    PanelLayout layout = Layout(input, focus_);
+    ScrollPanelRows(&scroll_, &layout, notches, focusMoved);
+    for (int i = 0; i < kRowCount; ++i) {
+      PanelSwitch(&layout, ("行" + std::to_string(i)).c_str(), &on_[i]);
+    }
+    FinishPanelRows(&scroll_, layout, kBarX, 8);
+    drawn_.clear();
+    barDrawn_ = false;
+    for (const DrawCall& d : fake.draws) {
+      if (d.kind == DrawKind::Text && d.text.rfind("行", 0) == 0) {
+        drawn_[std::stoi(d.text.substr(std::string("行").size()))] = d.y1;
+      }
+      if (d.kind == DrawKind::Rect && d.x1 == kBarX) barDrawn_ = true;
+    }
+  }
+  void Still() { RunFrame(Keys(false, false, false), 0, false); }
+  std::vector<int> Shown() const {
+    std::vector<int> rows;
+    for (const auto& [row, y] : drawn_) rows.push_back(row);
+    return rows;
+  }
+};
+
+TEST_F(ScrolledRows, FocusOnARowOutOfViewScrollsItIn) {
+  Still();
+  EXPECT_EQ(Shown(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_TRUE(barDrawn_) << "more rows than the view holds";
+  // To the last row (Shift+Tab from the first wraps round to it).
+  focus_ = kRowCount - 1;
+  RunFrame(Keys(false, false, false), 0, true);
+  ASSERT_EQ(drawn_.count(kRowCount - 1), 1u) << "the focused row is drawn";
+  EXPECT_GE(drawn_[kRowCount - 1], 100);
+  EXPECT_LE(drawn_[kRowCount - 1], 100 + 3 * kPanelRowHeight - 20);
+  EXPECT_EQ(Shown(), (std::vector<int>{24, 25, 26, 27, 28, 29}));
+  EXPECT_EQ(scroll_.offset, 4 * 3 * kPanelRowHeight);
+  // Space now flips the row in view, the focused one.
+  RunFrame(Keys(true, false, false), 0, false);
+  EXPECT_TRUE(on_[kRowCount - 1]);
+  // Back to the first: scrolled up again.
+  focus_ = 0;
+  RunFrame(Keys(false, false, false), 0, true);
+  EXPECT_EQ(scroll_.offset, 0);
+  EXPECT_EQ(Shown(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  // A focus already in view moves nothing.
+  focus_ = 4;
+  RunFrame(Keys(false, false, false), 0, true);
+  EXPECT_EQ(scroll_.offset, 0);
+}
+
+TEST_F(ScrolledRows, TheWheelScrollsByRowsWithinTheRows) {
+  Still();
+  const int most = 4 * 3 * kPanelRowHeight;  // the last view's top
+  const struct {
+    int notches;
+    int offset;
+  } turns[] = {
+      {-1, kPanelRowHeight},  // towards the user: further down
+      {1, 0},
+      {1, 0},  // not above the first row
+      {-3, 3 * kPanelRowHeight},
+      {-1000, most},  // not past the last row
+      {-1, most},
+      {1000, 0},
+  };
+  for (const auto& t : turns) {
+    RunFrame(Keys(false, false, false), t.notches, false);
+    EXPECT_EQ(scroll_.offset, t.offset) << t.notches;
+  }
+  // One row down: the first row of each column is out, the next band's
+  // first rows come in below.
+  RunFrame(Keys(false, false, false), -1, false);
+  EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 4, 5, 6, 9}));
+  // The wheel is not undone by a focus left out of view.
+  Still();
+  EXPECT_EQ(scroll_.offset, kPanelRowHeight);
+  EXPECT_EQ(drawn_.count(0), 0u);
+}
+
+TEST_F(ScrolledRows, AClickLandsOnTheRowDrawnUnderThePointer) {
+  Still();
+  RunFrame(Keys(false, false, false), -1, false);
+  ASSERT_EQ(drawn_.count(6), 1u);
+  // Where row 6 is drawn now, and where row 0 was before the scroll.
+  for (const int y : {drawn_[6] + 4, 120}) {
+    PanelInput click{};
+    click.mouseX = 150;
+    click.mouseY = y;
+    click.press = true;
+    bool before[kRowCount];
+    std::copy(std::begin(on_), std::end(on_), before);
+    RunFrame(click, 0, false);
+    int flipped = -1;
+    for (int i = 0; i < kRowCount; ++i) {
+      if (on_[i] != before[i]) {
+        EXPECT_EQ(flipped, -1) << "one row only";
+        flipped = i;
+      }
+    }
+    EXPECT_EQ(flipped, y == 120 ? 1 : 6) << "click at y " << y;
+  }
+  EXPECT_FALSE(on_[0]) << "the row scrolled out takes no click";
+}
+
+TEST_F(ScrolledRows, RowsThatFitShowNoBarAndDoNotScroll) {
+  PanelLayout layout = Layout(Keys(false, false, false), 0);
+  for (const int notches : {0, -5}) {
+    fake.draws.clear();
+    ScrollPanelRows(&scroll_, &layout, notches, false);
+    for (int i = 0; i < 6; ++i) PanelSwitch(&layout, "行", &on_[i]);
+    FinishPanelRows(&scroll_, layout, kBarX, 8);
+    EXPECT_EQ(scroll_.offset, 0);
+    for (const DrawCall& d : fake.draws) EXPECT_NE(d.x1, kBarX) << "no bar";
+    layout = Layout(Keys(false, false, false), 0);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "board/window_keys.h"
 #include "board_fixture.h"
+#include "slots/board_notice.h"
 #include "slots/slot.h"
 
 namespace {
@@ -181,3 +182,35 @@ TEST_F(Lock, CtrlLSwitchesItAndItsMarkShowsWhileItIsOn) {
 }
 
 }  // namespace
+
+// A file dropped on a button while the lock is on is refused with a word on
+// the board, and the button keeps its sound; the same drop with the lock
+// off is placed. A drop on blank space says nothing either way.
+TEST_F(Lock, ADropOnAButtonIsRefusedWhileLocked) {
+  fake.loadablePaths.insert("/in/new.wav");
+  const int before = HandleOf(1);
+  ASSERT_NE(before, -1);
+  SetShowLock(board_, true);
+  FakeDrop(600, 700, {"/in/new.wav"});
+  Frame(600, 700, 0);
+  EXPECT_EQ(BoardNoticeText(NoticeTopic::kDrop), nullptr) << "not on a button";
+  for (int slot : {1, 3}) {
+    FakeDrop(SlotCentreX(slot), SlotCentreY(slot), {"/in/new.wav", "/in/new.wav"});
+    Frame(600, 700, 0);
+    ASSERT_NE(BoardNoticeText(NoticeTopic::kDrop), nullptr) << "slot " << slot;
+    EXPECT_STREQ(BoardNoticeText(NoticeTopic::kDrop), "ロック中は割り当てできません");
+  }
+  EXPECT_EQ(HandleOf(1), before);
+  EXPECT_STREQ(board_->slots[0]->listName, "s.wav");
+  EXPECT_EQ(HandleOf(3), -1) << "an empty button stays empty";
+  EXPECT_EQ(HandleOf(4), -1);
+  EXPECT_TRUE(TextDrawn("ロック中は割り当てできません"));
+
+  // Nothing waits for the lock to go: the refused drop is not placed later.
+  SetShowLock(board_, false);
+  Frame(600, 700, 0);
+  EXPECT_EQ(HandleOf(3), -1);
+  FakeDrop(SlotCentreX(3), SlotCentreY(3), {"/in/new.wav"});
+  Frame(600, 700, 0);
+  EXPECT_NE(HandleOf(3), -1);
+}

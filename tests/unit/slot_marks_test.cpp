@@ -106,6 +106,19 @@ class SlotMarksBoard : public BoardTest {
     for (const std::string& part : fake.images[image].texts) text += part;
     return text;
   }
+  // The countdown the last frame drew on the slot, from the glyph strip's
+  // images, and the x of its first character.
+  std::string Countdown(int number, int* left = nullptr) const {
+    const ButtonRect& r = Slot(number).rect;
+    std::string text;
+    for (const DrawCall& d : fake.draws) {
+      if (d.kind != DrawKind::Image || d.target != kBackBuffer || d.y1 != r.y1 + 46) continue;
+      if (d.x1 < r.x1 || d.x1 >= r.x2) continue;
+      if (text.empty() && left != nullptr) *left = d.x1;
+      text += TextOf(d.font);
+    }
+    return text;
+  }
   // Whether the last frame drew the image.
   static bool Drawn(int image) {
     for (const DrawCall& d : fake.draws) {
@@ -138,8 +151,9 @@ TEST_F(SlotMarksBoard, APlayingSoundShowsItsTimeLeftAndABarThatEmpties) {
   SoundOf(1).positionMs = 50000;
   fake.draws.clear();
   Frame(0, 0, 0);
-  EXPECT_EQ(TextOf(Slot(1).marks.countdownImage), "2:30");
-  EXPECT_TRUE(Drawn(Slot(1).marks.countdownImage));
+  int left = 0;
+  EXPECT_EQ(Countdown(1, &left), "2:30");
+  EXPECT_EQ(left, 30 + (170 - 4 * 10) / 2) << "centred (the fake's characters are 10 wide)";
   EXPECT_EQ(BarRects(), 2) << "track and bar";
   bool barAtThreeQuarters = false;
   for (const DrawCall& d : fake.draws) {
@@ -151,6 +165,7 @@ TEST_F(SlotMarksBoard, APlayingSoundShowsItsTimeLeftAndABarThatEmpties) {
   EXPECT_EQ(TextOf(Slot(2).marks.stateImage), "1:00");
   EXPECT_TRUE(Drawn(Slot(2).marks.stateImage));
   EXPECT_FALSE(Drawn(Slot(2).marks.countdownImage));
+  EXPECT_EQ(Countdown(2), "");
 }
 
 TEST_F(SlotMarksBoard, TheLastTenSecondsBlinkAndTheTextIsDrawnOnlyWhenItChanges) {
@@ -169,12 +184,15 @@ TEST_F(SlotMarksBoard, TheLastTenSecondsBlinkAndTheTextIsDrawnOnlyWhenItChanges)
                            d.target == images.levelImage;
     EXPECT_FALSE(intoMarks) << "nothing drawn into the mark images: " << d.text;
   }
-  EXPECT_TRUE(Drawn(Slot(1).marks.countdownImage));
+  EXPECT_EQ(Countdown(1), "0:09.6");
+  SoundOf(1).positionMs = 50300;  // 9.7 s left: shown, another countdown
+  Frame(0, 0, 0);
+  EXPECT_EQ(Countdown(1), "0:09.7");
+  EXPECT_EQ(Slot(1).marks.renders, renders) << "a new countdown is drawn into no image";
   SoundOf(1).positionMs = 50800;  // 9.2 s left: hidden half of the second
   fake.draws.clear();
   Frame(0, 0, 0);
-  EXPECT_EQ(Slot(1).marks.renders, renders + 1);
-  EXPECT_EQ(TextOf(Slot(1).marks.countdownImage), "0:09.2");
+  EXPECT_EQ(Countdown(1), "");
   EXPECT_FALSE(Drawn(Slot(1).marks.countdownImage));
   EXPECT_EQ(BarRects(), 0);
   // The slot's own fill, number and name are drawn as ever.
@@ -195,8 +213,7 @@ TEST_F(SlotMarksBoard, LoopAndFadeAreShown) {
   SoundOf(1).positionMs = 15000;
   Frame(0, 0, 0);
   EXPECT_EQ(TextOf(Slot(1).marks.stateImage), "ループ");
-  EXPECT_EQ(TextOf(Slot(1).marks.countdownImage), "0:05.0");
-  EXPECT_TRUE(Drawn(Slot(1).marks.countdownImage)) << "a loop does not warn";
+  EXPECT_EQ(Countdown(1), "0:05.0") << "a loop does not warn";
   fake.keysHeld.insert(kKeyLeftShift);
   Click(SlotCentreX(1), SlotCentreY(1));
   fake.keysHeld.clear();
@@ -204,7 +221,7 @@ TEST_F(SlotMarksBoard, LoopAndFadeAreShown) {
   SoundOf(1).fadeLeftMs = 1300;
   Frame(0, 0, 0);
   EXPECT_EQ(TextOf(Slot(1).marks.stateImage), "フェード");
-  EXPECT_EQ(TextOf(Slot(1).marks.countdownImage), "0:01.3");
+  EXPECT_EQ(Countdown(1), "0:01.3");
 }
 
 TEST_F(SlotMarksBoard, TheWheelTurnsTheButtonsOwnLevelAndShowsIt) {

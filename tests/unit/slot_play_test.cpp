@@ -133,7 +133,8 @@ TEST_F(SlotPlay, SlotsAreDrawnByState) {
   EXPECT_EQ(idle->colour, MakeColour(0, 255, 0));
   EXPECT_EQ(empty->colour, MakeColour(255, 0, 255));
   // A loaded slot shows its name image under the number; an empty one only
-  // its number. (The images of the marks below the name are counted apart.)
+  // its number. (The images of the marks below the name, the countdown's
+  // characters among them, are counted apart.)
   int images = 0;
   for (const DrawCall& d : fake.draws) {
     if (d.kind != DrawKind::Image) continue;
@@ -142,6 +143,9 @@ TEST_F(SlotPlay, SlotsAreDrawnByState) {
       if (slot->marks.made == 0) continue;
       mark = mark || d.font == slot->marks.countdownImage || d.font == slot->marks.stateImage ||
              d.font == slot->marks.levelImage;
+    }
+    for (int k = 0; k < board_->countdownGlyphs.count; ++k) {
+      mark = mark || d.font == board_->countdownGlyphs.images[k];
     }
     if (mark) continue;
     ++images;

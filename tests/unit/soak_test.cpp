@@ -41,7 +41,8 @@ class Soak : public BoardTest {
     int alive = 0;
     for (const FakeSound& s : fake.sounds) alive += s.alive ? 1 : 0;
     ASSERT_EQ(alive, static_cast<int>(handles.size())) << "a sound nobody owns";
-    ASSERT_EQ(fake.images.size(), static_cast<size_t>(kSlotCount * (1 + kMarkImagesPerSlot)))
+    ASSERT_EQ(fake.images.size(),
+              static_cast<size_t>(kSlotCount * (1 + kMarkImagesPerSlot) + kCountdownGlyphImages))
         << "images made in the loop";
   }
 };

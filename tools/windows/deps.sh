@@ -198,6 +198,14 @@ cmake_library libsndfile -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTI
 cmake_library libsoxr -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF \
   -DWITH_LSR_BINDINGS=OFF -DWITH_DEV_TRACE=OFF
 cmake_library libebur128 -DBUILD_STATIC_LIBS=ON -DENABLE_TESTS=OFF
+# OSC remote control: messages read and written by liblo (the sockets are
+# the board's own). A mirror that does not serve its sources leaves it out:
+# the Windows board then runs without OSC (cmake/windows.cmake).
+configure_library liblo --disable-threads --disable-tests --disable-network-tests \
+  --disable-tools --disable-examples --disable-doc ||
+  echo "  liblo not built: the Windows board has no OSC" >&2
+# MIDI controllers through WinMM.
+cmake_library rtmidi -DRTMIDI_BUILD_TESTING=OFF -DRTMIDI_API_WINMM=ON
 cmake_library googletest -DBUILD_GMOCK=ON -Dgtest_force_shared_crt=ON
 
 rm -rf "$work"

@@ -28,8 +28,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# shellcheck source=../../tests/e2e/e2e_lib.sh
-source "$root/tests/e2e/e2e_lib.sh"
+# shellcheck source=../../tests/support/e2e_lib.sh
+source "$root/tests/support/e2e_lib.sh"
 
 # ---- the unit suite and the real layer, under Wine ---------------------------
 if (cd "$build" && ctest -j2 --output-on-failure >"$work/ctest.log" 2>&1); then

@@ -50,6 +50,7 @@ window_place() {
 # start_board FOLDER : runs the program there, with disk audio to FOLDER.raw.
 start_board() {
   board_folder=$1
+  await_no_window
   audio_file="$work/$(basename "$board_folder").raw"
   rm -f "$audio_file"
   (cd "$board_folder" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_file" \
@@ -57,6 +58,17 @@ start_board() {
     XDG_RUNTIME_DIR="$work/runtime" exec "$zarbelle") &
   board_pid=$!
   await_board 200
+}
+
+# A board that has ended may leave its window on a busy server for a while:
+# the next board's wait must not take that window for its own.
+await_no_window() {
+  for _ in $(seq 1200); do
+    [ -z "$(xdotool search --name '^Zarbelle Ver1.0$' 2>/dev/null)" ] && return 0
+    sleep 0.05
+  done
+  fail "an earlier board's window is still shown"
+  return 1
 }
 
 # Every wait below is for something the board or the server will do, with
@@ -108,6 +120,7 @@ wait_first_frame() {
     sleep 0.1
   done
   fail "nothing drawn"
+  echo "  windows named as the board: $(xdotool search --name '^Zarbelle Ver1.0$' 2>/dev/null | tr '\n' ' ')(waited on $board_window)" >&2
   describe_board
   return 1
 }

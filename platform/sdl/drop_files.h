@@ -3,7 +3,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 // Takes the drops on window from now on. They are handled as SDL reads them
 // from the display, while the dragging program still holds the pointer
@@ -11,9 +10,3 @@
 void StartTakingDrops(SDL_Window* window);
 // Forgets every drop not taken yet and stops taking them.
 void StopTakingDrops();
-
-// For each window-system message SDL passes on: true, with the place in
-// screen pixels, when it says where files being dragged are over the window
-// (each desktop has its own; one that never says leaves the drop where the
-// pointer is).
-bool ReadDragOffer(const SDL_SysWMmsg* message, int* x, int* y);

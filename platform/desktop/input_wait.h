@@ -1,0 +1,17 @@
+// The frame pacing's wait: the rest of a frame slept, ended at once when
+// input arrives for the board window.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+// What the wait watches for the window's input: the X connection's
+// descriptor (-1 under another video driver, where the wait only sleeps);
+// on Windows 0, the thread's message queue.
+int InputDescriptor(SDL_Window* window);
+
+// Sleeps for nanoseconds, or less when descriptor (from InputDescriptor)
+// has input to read or, with udpPort a port of desktop/udp_port.h (-1 for
+// none), when a datagram arrives there.
+void WaitForInput(std::uint64_t nanoseconds, int descriptor, int udpPort);

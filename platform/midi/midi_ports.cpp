@@ -1,0 +1,370 @@
+// The MIDI ports over RtMidi. RtMidi reports errors by throwing; every call
+// into it is made here, on the worker, and caught here: the rest of the
+// program sees a port that is open or not.
+#include "platform/desktop/midi_ports.h"
+
+#include <RtMidi.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "platform/common/midi_names.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The board's own ports carry this client name; they are left out of the
+// lists, so the board never listens to itself.
+constexpr const char* kClientName = "Zarbelle";
+constexpr auto kListEvery = std::chrono::milliseconds(1000);
+constexpr std::size_t kRingSize = 512;  // messages held per input, a power of two
+constexpr std::size_t kOutgoingMost = 2048;
+
+// Received messages of one input: filled by RtMidi's thread of that input
+// (one producer), emptied by the frame (one consumer), without a lock.
+struct Ring {
+  std::array<MidiMessage, kRingSize> messages;
+  std::atomic<std::size_t> head{0};  // next to write
+  std::atomic<std::size_t> tail{0};  // next to read
+};
+
+struct Outgoing {
+  int input;
+  int length;
+  unsigned char bytes[kMidiBytesMost];
+};
+
+struct Input {
+  std::string name;  // stable name asked for; empty: none
+  RtMidiIn* in = nullptr;
+  RtMidiOut* out = nullptr;
+  std::atomic<int> open{0};
+  std::atomic<int> openings{0};
+  std::atomic<int> lights{0};
+};
+
+struct Ports {
+  std::mutex lock;  // guards the fields below up to the worker's own
+  std::condition_variable wake;
+  bool started = false;
+  bool stopping = false;
+  int system = kMidiSystemAuto;
+  std::vector<std::string> wanted;
+  bool wantedChanged = false;
+  std::vector<std::string> offered;  // stable names of the inputs offered
+  std::deque<Outgoing> outgoing;
+  std::thread worker;
+  // The worker's own.
+  RtMidi::Api api = RtMidi::UNSPECIFIED;
+  RtMidiIn* probeIn = nullptr;
+  RtMidiOut* probeOut = nullptr;
+};
+
+Ports ports;
+Input inputs[kMidiInputsMost];
+Ring rings[kMidiInputsMost];
+
+void Quiet(RtMidiError::Type, const std::string&, void*) {}
+
+bool OwnPort(const std::string& name) {
+  return name.compare(0, std::strlen(kClientName), kClientName) == 0;
+}
+
+std::string Stable(const std::string& name) {
+  char stable[kMidiNameLength];
+  StableMidiName(name.c_str(), stable, sizeof stable);
+  return stable;
+}
+
+std::string DeviceOf(const std::string& name) {
+  char device[kMidiNameLength];
+  MidiDeviceOf(name.c_str(), device, sizeof device);
+  return device;
+}
+
+void Received(double, std::vector<unsigned char>* message, void* user) {
+  const int input = static_cast<int>(reinterpret_cast<std::intptr_t>(user));
+  if (message == nullptr || message->empty() || message->size() > kMidiBytesMost) return;
+  Ring& ring = rings[input];
+  const std::size_t head = ring.head.load(std::memory_order_relaxed);
+  if (head - ring.tail.load(std::memory_order_acquire) >= kRingSize) return;  // full: dropped
+  MidiMessage& slot = ring.messages[head % kRingSize];
+  slot.input = input;
+  slot.length = static_cast<int>(message->size());
+  std::memcpy(slot.bytes, message->data(), message->size());
+  ring.head.store(head + 1, std::memory_order_release);
+}
+
+RtMidi::Api ApiOf(int system) {
+#ifdef _WIN32
+  (void)system;
+  return RtMidi::WINDOWS_MM;
+#else
+  if (system == kMidiSystemAlsa) return RtMidi::LINUX_ALSA;
+  if (system == kMidiSystemJack) return RtMidi::UNIX_JACK;
+  return access("/dev/snd/seq", R_OK | W_OK) == 0 ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+#endif
+}
+
+template <typename Port>
+Port* MakePort(RtMidi::Api api) {
+  try {
+    Port* port = new Port(api, kClientName);
+    port->setErrorCallback(Quiet, nullptr);
+    return port;
+  } catch (const RtMidiError&) {
+    return nullptr;
+  }
+}
+
+template <typename Port>
+std::vector<std::string> PortNames(Port* probe) {
+  std::vector<std::string> names;
+  if (probe == nullptr) return names;
+  try {
+    const unsigned count = probe->getPortCount();
+    for (unsigned i = 0; i < count; ++i) names.push_back(probe->getPortName(i));
+  } catch (const RtMidiError&) {
+    names.clear();
+  }
+  return names;
+}
+
+// The port's number by its stable name, or -1.
+int FindPort(const std::vector<std::string>& names, const std::string& stable) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!OwnPort(names[i]) && Stable(names[i]) == stable) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int FindOutputOfDevice(const std::vector<std::string>& names, const std::string& device) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!OwnPort(names[i]) && DeviceOf(names[i]) == device) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void ClosePorts(int index) {
+  Input& input = inputs[index];
+  input.open.store(0);
+  input.lights.store(0);
+  try {
+    delete input.in;
+    delete input.out;
+  } catch (const RtMidiError&) {
+  }
+  input.in = nullptr;
+  input.out = nullptr;
+}
+
+void OpenPorts(int index, int inPort, const std::vector<std::string>& outputs) {
+  Input& input = inputs[index];
+  input.in = MakePort<RtMidiIn>(ports.api);
+  if (input.in == nullptr) return;
+  try {
+    input.in->ignoreTypes(true, true, true);
+    input.in->setCallback(Received, reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
+    input.in->openPort(static_cast<unsigned>(inPort), "in");
+  } catch (const RtMidiError&) {
+    ClosePorts(index);
+    return;
+  }
+  if (!input.in->isPortOpen()) {
+    ClosePorts(index);
+    return;
+  }
+  const int outPort = FindOutputOfDevice(outputs, DeviceOf(input.name));
+  if (outPort >= 0) {
+    input.out = MakePort<RtMidiOut>(ports.api);
+    try {
+      if (input.out != nullptr) input.out->openPort(static_cast<unsigned>(outPort), "lights");
+    } catch (const RtMidiError&) {
+    }
+    if (input.out != nullptr && !input.out->isPortOpen()) {
+      delete input.out;
+      input.out = nullptr;
+    }
+  }
+  input.lights.store(input.out != nullptr ? 1 : 0);
+  input.openings.fetch_add(1);
+  input.open.store(1);
+}
+
+// Looks at what the system offers and opens or closes the inputs to match.
+void Refresh(const std::vector<std::string>& wanted, bool changed, int system) {
+  const RtMidi::Api api = ApiOf(system);
+  if (api != ports.api || ports.probeIn == nullptr) {
+    for (int i = 0; i < kMidiInputsMost; ++i) ClosePorts(i);
+    delete ports.probeIn;
+    delete ports.probeOut;
+    ports.api = api;
+    ports.probeIn = MakePort<RtMidiIn>(api);
+    ports.probeOut = MakePort<RtMidiOut>(api);
+  }
+  const std::vector<std::string> ins = PortNames(ports.probeIn);
+  const std::vector<std::string> outs = PortNames(ports.probeOut);
+  std::vector<std::string> offered;
+  for (const std::string& name : ins) {
+    if (!OwnPort(name)) offered.push_back(Stable(name));
+  }
+  {
+    std::lock_guard<std::mutex> hold(ports.lock);
+    ports.offered = offered;
+  }
+  for (int i = 0; i < kMidiInputsMost; ++i) {
+    Input& input = inputs[i];
+    const std::string name = i < static_cast<int>(wanted.size()) ? wanted[i] : std::string();
+    const int found = name.empty() ? -1 : FindPort(ins, name);
+    // A device that went away, or a different name asked for, closes; a
+    // device back again opens anew.
+    if (input.in != nullptr && (changed || found < 0 || input.name != name)) ClosePorts(i);
+    input.name = name;
+    if (input.in == nullptr && found >= 0) OpenPorts(i, found, outs);
+  }
+}
+
+void SendQueued() {
+  std::deque<Outgoing> sending;
+  {
+    std::lock_guard<std::mutex> hold(ports.lock);
+    sending.swap(ports.outgoing);
+  }
+  for (const Outgoing& message : sending) {
+    RtMidiOut* out = inputs[message.input].out;
+    if (out == nullptr) continue;
+    try {
+      out->sendMessage(message.bytes, static_cast<std::size_t>(message.length));
+    } catch (const RtMidiError&) {
+    }
+  }
+}
+
+void Work() {
+  auto nextList = std::chrono::steady_clock::now();
+  for (;;) {
+    std::vector<std::string> wanted;
+    bool changed = false;
+    int system = kMidiSystemAuto;
+    {
+      std::unique_lock<std::mutex> hold(ports.lock);
+      ports.wake.wait_until(hold, nextList, [] {
+        return ports.stopping || ports.wantedChanged || !ports.outgoing.empty();
+      });
+      if (ports.stopping) break;
+      changed = ports.wantedChanged;
+      ports.wantedChanged = false;
+      wanted = ports.wanted;
+      system = ports.system;
+    }
+    if (changed || std::chrono::steady_clock::now() >= nextList) {
+      Refresh(wanted, changed, system);
+      nextList = std::chrono::steady_clock::now() + kListEvery;
+    }
+    SendQueued();
+  }
+  for (int i = 0; i < kMidiInputsMost; ++i) ClosePorts(i);
+  delete ports.probeIn;
+  delete ports.probeOut;
+  ports.probeIn = nullptr;
+  ports.probeOut = nullptr;
+  ports.api = RtMidi::UNSPECIFIED;
+}
+
+// The worker starts the first time the ports are asked about.
+void StartWorker() {
+  if (ports.started) return;
+  ports.started = true;
+  ports.stopping = false;
+  ports.worker = std::thread(Work);
+}
+
+}  // namespace
+
+int ListMidiInputs(char (*names)[kMidiNameLength], int most) {
+  std::lock_guard<std::mutex> hold(ports.lock);
+  StartWorker();
+  int count = 0;
+  for (const std::string& name : ports.offered) {
+    if (count >= most) break;
+    std::strncpy(names[count], name.c_str(), kMidiNameLength - 1);
+    names[count][kMidiNameLength - 1] = '\0';
+    ++count;
+  }
+  return count;
+}
+
+void ListenToMidiInputs(int system, const char (*names)[kMidiNameLength], int count) {
+  std::vector<std::string> wanted;
+  for (int i = 0; i < count && i < kMidiInputsMost; ++i) wanted.emplace_back(names[i]);
+  std::lock_guard<std::mutex> hold(ports.lock);
+  if (wanted == ports.wanted && system == ports.system && ports.started) return;
+  if (wanted.empty() && !ports.started) return;
+  ports.wanted = wanted;
+  ports.system = system;
+  ports.wantedChanged = true;
+  StartWorker();
+  ports.wake.notify_one();
+}
+
+int MidiInputOpen(int input, int* openings) {
+  if (input < 0 || input >= kMidiInputsMost) return 0;
+  if (openings != nullptr) *openings = inputs[input].openings.load();
+  return inputs[input].open.load();
+}
+
+int MidiInputHasLights(int input) {
+  if (input < 0 || input >= kMidiInputsMost) return 0;
+  return inputs[input].lights.load();
+}
+
+int TakeMidiMessage(MidiMessage* message) {
+  for (Ring& ring : rings) {
+    const std::size_t tail = ring.tail.load(std::memory_order_relaxed);
+    if (tail == ring.head.load(std::memory_order_acquire)) continue;
+    *message = ring.messages[tail % kRingSize];
+    ring.tail.store(tail + 1, std::memory_order_release);
+    return 1;
+  }
+  return 0;
+}
+
+void SendMidiToInput(int input, const unsigned char* bytes, int length) {
+  if (input < 0 || input >= kMidiInputsMost || length <= 0 || length > kMidiBytesMost) return;
+  if (inputs[input].lights.load() == 0) return;
+  Outgoing message{};
+  message.input = input;
+  message.length = length;
+  std::memcpy(message.bytes, bytes, static_cast<std::size_t>(length));
+  std::lock_guard<std::mutex> hold(ports.lock);
+  if (ports.outgoing.size() >= kOutgoingMost) return;
+  ports.outgoing.push_back(message);
+  ports.wake.notify_one();
+}
+
+void StopMidiPorts() {
+  {
+    std::lock_guard<std::mutex> hold(ports.lock);
+    if (!ports.started) return;
+    ports.stopping = true;
+    ports.wake.notify_one();
+  }
+  ports.worker.join();
+  std::lock_guard<std::mutex> hold(ports.lock);
+  ports.started = false;
+  ports.wanted.clear();
+  ports.offered.clear();
+  ports.outgoing.clear();
+}
