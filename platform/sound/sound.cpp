@@ -54,7 +54,7 @@ SoundSystem& System() {
   return *system;
 }
 
-// The slot of a live handle while the device is open, or null.
+// The entry of a live handle while the device is open, or null.
 SoundEntry* Find(int handle) {
   SoundSystem& system = System();
   return system.open ? FindSound(&system.table, handle) : nullptr;
@@ -70,22 +70,22 @@ SoundMixers Mixers(SoundSystem* system) {
 }
 
 // The gain a voice of the sound plays at.
-float VoiceGain(const SoundEntry& slot) {
-  return slot.gain * slot.trim;
+float VoiceGain(const SoundEntry& entry) {
+  return entry.gain * entry.trim;
 }
 
 // Counts, on the survey thread, the device frames of a streamed sound whose
 // file only estimates them, from a file of its own (the sound's may be
 // closed while the count runs). Nothing happens once the sound is deleted.
-void CountFramesLater(SoundEntry* slot, const char* path, int rate) {
+void CountFramesLater(SoundEntry* entry, const char* path, int rate) {
   auto file = std::shared_ptr<SoundFile>(new SoundFile, [](SoundFile* opened) {
     CloseSoundFile(opened);
     delete opened;
   });
   if (!OpenSoundFile(path, file.get())) return;
-  slot->counted = std::make_shared<std::atomic<std::int64_t>>(-1);
-  std::weak_ptr<std::atomic<std::int64_t>> result = slot->counted;
-  const SoundContent content = slot->sound.stream->content;
+  entry->counted = std::make_shared<std::atomic<std::int64_t>>(-1);
+  std::weak_ptr<std::atomic<std::int64_t>> result = entry->counted;
+  const SoundContent content = entry->sound.stream->content;
   QueueSurveyJob([file, content, rate, result](const std::atomic<bool>& quit) {
     if (result.expired()) return;
     SoundPipe pipe;
@@ -206,9 +206,9 @@ int LoadSound(const char* path, int playbackBuffers) {
   if (!loaded) return -1;
   const int handle =
       AddSound(&system.table, Mixers(&system), &system.streamer, &sound, playbackBuffers);
-  SoundEntry* slot = handle != -1 ? FindSound(&system.table, handle) : nullptr;
-  if (slot != nullptr && slot->sound.stream != nullptr && !slot->sound.stream->lengthExact) {
-    CountFramesLater(slot, path, system.rate);
+  SoundEntry* entry = handle != -1 ? FindSound(&system.table, handle) : nullptr;
+  if (entry != nullptr && entry->sound.stream != nullptr && !entry->sound.stream->lengthExact) {
+    CountFramesLater(entry, path, system.rate);
   }
   return handle;
 }
@@ -216,20 +216,20 @@ int LoadSound(const char* path, int playbackBuffers) {
 // Every start begins at the first frame, whatever fromStart says.
 int StartSound(int sound, int playType, int fromStart) {
   (void)fromStart;
-  SoundEntry* slot = Find(sound);
-  if (slot == nullptr || (playType != kPlayOnce && playType != kPlayLoop)) return -1;
+  SoundEntry* entry = Find(sound);
+  if (entry == nullptr || (playType != kPlayOnce && playType != kPlayLoop)) return -1;
   SoundSystem& system = System();
-  const std::size_t index = slot->nextVoice;
-  const int voice = slot->voices[index];
-  slot->nextVoice = (slot->nextVoice + 1) % slot->voices.size();
+  const std::size_t index = entry->nextVoice;
+  const int voice = entry->voices[index];
+  entry->nextVoice = (entry->nextVoice + 1) % entry->voices.size();
   const std::uint32_t serial = NextSerial(&system);
   const bool loop = playType == kPlayLoop;
-  StreamedSound* streamed = slot->sound.stream;
+  StreamedSound* streamed = entry->sound.stream;
   StreamVoice* stream = streamed != nullptr ? &streamed->voices[index] : nullptr;
   const bool tracing = TimingTraceOn();
   if (tracing) TraceEvent(TraceKind::kStart, serial, TraceClock());
   MixVoice& playing = VoiceAt(&system.mixer, voice);
-  const SampleBuffer& samples = streamed != nullptr ? streamed->head : slot->sound.whole;
+  const SampleBuffer& samples = streamed != nullptr ? streamed->head : entry->sound.whole;
   VoiceCommand start;
   start.kind = VoiceCommand::kStart;
   start.voice = voice;
@@ -237,10 +237,10 @@ int StartSound(int sound, int playType, int fromStart) {
   start.frames = static_cast<std::uint32_t>(samples.frames);
   start.stream = stream;
   start.serial = serial;
-  start.gain = VoiceGain(*slot);
+  start.gain = VoiceGain(*entry);
   start.loop = loop;
   start.reportStart = tracing;
-  playing.level.store(VoiceGain(*slot), std::memory_order_relaxed);
+  playing.level.store(VoiceGain(*entry), std::memory_order_relaxed);
   playing.asked = serial;
   playing.askedLoop = loop;
   PostVoiceCommand(&system.mixer, start);
@@ -252,10 +252,10 @@ int StartSound(int sound, int playType, int fromStart) {
 }
 
 int GetSoundState(int sound) {
-  SoundEntry* slot = Find(sound);
-  if (slot == nullptr) return -1;
+  SoundEntry* entry = Find(sound);
+  if (entry == nullptr) return -1;
   SoundMixer* mixer = &System().mixer;
-  for (int voice : slot->voices) {
+  for (int voice : entry->voices) {
     if (VoicePlays(VoiceAt(mixer, voice))) return 1;
   }
   return 0;
@@ -264,10 +264,10 @@ int GetSoundState(int sound) {
 // The audio thread ramps the voices out before its next mix and stops the
 // decoder of a streamed one; for the board the sound has stopped at once.
 int StopSound(int sound) {
-  SoundEntry* slot = Find(sound);
-  if (slot == nullptr) return -1;
+  SoundEntry* entry = Find(sound);
+  if (entry == nullptr) return -1;
   SoundMixer* mixer = &System().mixer;
-  for (int voice : slot->voices) {
+  for (int voice : entry->voices) {
     VoiceAt(mixer, voice).asked = 0;
     VoiceCommand stop;
     stop.kind = VoiceCommand::kStop;
@@ -278,13 +278,13 @@ int StopSound(int sound) {
 }
 
 int FadeOutSound(int sound, int milliseconds) {
-  SoundEntry* slot = Find(sound);
-  if (slot == nullptr) return -1;
+  SoundEntry* entry = Find(sound);
+  if (entry == nullptr) return -1;
   if (milliseconds <= 0) return StopSound(sound);
   SoundSystem& system = System();
   const auto frames = static_cast<std::uint32_t>(
       std::max<std::int64_t>(1, std::int64_t{milliseconds} * system.rate / 1000));
-  for (int voice : slot->voices) {
+  for (int voice : entry->voices) {
     VoiceCommand fade;
     fade.kind = VoiceCommand::kFade;
     fade.voice = voice;
@@ -295,53 +295,53 @@ int FadeOutSound(int sound, int milliseconds) {
 }
 
 int SetSoundVolume(int level, int sound) {
-  SoundEntry* slot = Find(sound);
-  if (slot == nullptr) return -1;
+  SoundEntry* entry = Find(sound);
+  if (entry == nullptr) return -1;
   const float gain = GainForLevel(level);
-  if (gain == slot->gain) return 0;
-  slot->gain = gain;
+  if (gain == entry->gain) return 0;
+  entry->gain = gain;
   // No lock: a playing voice moves to the new level over its next block, a
-  // stopped one takes the slot's gain when it starts.
+  // stopped one takes the entry's gain when it starts.
   SoundMixer* mixer = &System().mixer;
-  for (int voice : slot->voices) {
-    VoiceAt(mixer, voice).level.store(VoiceGain(*slot), std::memory_order_relaxed);
+  for (int voice : entry->voices) {
+    VoiceAt(mixer, voice).level.store(VoiceGain(*entry), std::memory_order_relaxed);
   }
-  if (slot->cueVoice >= 0) {
-    VoiceAt(&System().cueMixer, slot->cueVoice)
-        .level.store(VoiceGain(*slot), std::memory_order_relaxed);
+  if (entry->cueVoice >= 0) {
+    VoiceAt(&System().cueMixer, entry->cueVoice)
+        .level.store(VoiceGain(*entry), std::memory_order_relaxed);
   }
   return 0;
 }
 
 int SetSoundGainDb(int sound, double decibels) {
-  SoundEntry* slot = Find(sound);
-  if (slot == nullptr || !(decibels >= -100.0 && decibels <= 24.0)) return -1;
+  SoundEntry* entry = Find(sound);
+  if (entry == nullptr || !(decibels >= -100.0 && decibels <= 24.0)) return -1;
   const auto trim = static_cast<float>(std::pow(10.0, decibels / 20.0));
-  if (trim == slot->trim) return 0;
-  slot->trim = trim;
+  if (trim == entry->trim) return 0;
+  entry->trim = trim;
   SoundMixer* mixer = &System().mixer;
-  for (int voice : slot->voices) {
-    VoiceAt(mixer, voice).level.store(VoiceGain(*slot), std::memory_order_relaxed);
+  for (int voice : entry->voices) {
+    VoiceAt(mixer, voice).level.store(VoiceGain(*entry), std::memory_order_relaxed);
   }
-  if (slot->cueVoice >= 0) {
-    VoiceAt(&System().cueMixer, slot->cueVoice)
-        .level.store(VoiceGain(*slot), std::memory_order_relaxed);
+  if (entry->cueVoice >= 0) {
+    VoiceAt(&System().cueMixer, entry->cueVoice)
+        .level.store(VoiceGain(*entry), std::memory_order_relaxed);
   }
   return 0;
 }
 
 int GetSoundTimes(int sound, SoundTimes* times) {
-  SoundEntry* slot = Find(sound);
-  if (slot == nullptr || times == nullptr) return -1;
+  SoundEntry* entry = Find(sound);
+  if (entry == nullptr || times == nullptr) return -1;
   const SoundSystem& system = System();
-  const StreamedSound* stream = slot->sound.stream;
-  std::int64_t length = static_cast<std::int64_t>(slot->sound.whole.frames);
+  const StreamedSound* stream = entry->sound.stream;
+  std::int64_t length = static_cast<std::int64_t>(entry->sound.whole.frames);
   bool exact = true;
   if (stream != nullptr) {
     length = stream->lengthFrames;
     exact = stream->lengthExact;
     const std::int64_t counted =
-        slot->counted != nullptr ? slot->counted->load(std::memory_order_acquire) : -1;
+        entry->counted != nullptr ? entry->counted->load(std::memory_order_acquire) : -1;
     if (counted >= 0) {
       length = counted;
       exact = true;
@@ -350,7 +350,7 @@ int GetSoundTimes(int sound, SoundTimes* times) {
   *times = SoundTimes{MillisecondsOf(length, system.rate), exact ? 1 : 0, 0, 0, 0, -1};
   // The start shown is the latest one still playing.
   const MixVoice* latest = nullptr;
-  for (int index : slot->voices) {
+  for (int index : entry->voices) {
     const MixVoice& voice = VoiceAt(const_cast<SoundMixer*>(&system.mixer), index);
     if (!VoicePlays(voice)) continue;
     if (latest == nullptr || voice.asked - latest->asked < 0x80000000u) latest = &voice;
@@ -396,8 +396,8 @@ bool MixSoundDevice(std::int16_t* out, int frames) {
 }
 
 bool SoundStreamsReady(int frames) {
-  for (const SoundEntry& slot : System().table.slots) {
-    const StreamedSound* stream = slot.used ? slot.sound.stream : nullptr;
+  for (const SoundEntry& entry : System().table.entries) {
+    const StreamedSound* stream = entry.used ? entry.sound.stream : nullptr;
     if (stream == nullptr) continue;
     for (int i = 0; i < stream->voiceCount; ++i) {
       if (!StreamVoiceReady(&stream->voices[i], frames)) return false;
@@ -408,23 +408,23 @@ bool SoundStreamsReady(int frames) {
 
 // A preview plays on the sound's cue voice, from the start, once.
 int StartSoundPreview(int sound) {
-  SoundEntry* slot = Find(sound);
-  if (slot == nullptr || slot->cueVoice < 0) return -1;
+  SoundEntry* entry = Find(sound);
+  if (entry == nullptr || entry->cueVoice < 0) return -1;
   SoundSystem& system = System();
-  StreamedSound* streamed = slot->sound.stream;
-  StreamVoice* stream = streamed != nullptr ? &streamed->voices[slot->voices.size()] : nullptr;
-  const SampleBuffer& samples = streamed != nullptr ? streamed->head : slot->sound.whole;
+  StreamedSound* streamed = entry->sound.stream;
+  StreamVoice* stream = streamed != nullptr ? &streamed->voices[entry->voices.size()] : nullptr;
+  const SampleBuffer& samples = streamed != nullptr ? streamed->head : entry->sound.whole;
   const std::uint32_t serial = NextSerial(&system);
-  MixVoice& playing = VoiceAt(&system.cueMixer, slot->cueVoice);
+  MixVoice& playing = VoiceAt(&system.cueMixer, entry->cueVoice);
   VoiceCommand start;
   start.kind = VoiceCommand::kStart;
-  start.voice = slot->cueVoice;
+  start.voice = entry->cueVoice;
   start.samples = samples.samples;
   start.frames = static_cast<std::uint32_t>(samples.frames);
   start.stream = stream;
   start.serial = serial;
-  start.gain = VoiceGain(*slot);
-  playing.level.store(VoiceGain(*slot), std::memory_order_relaxed);
+  start.gain = VoiceGain(*entry);
+  playing.level.store(VoiceGain(*entry), std::memory_order_relaxed);
   playing.asked = serial;
   PostVoiceCommand(&system.cueMixer, start);
   if (stream != nullptr) {
@@ -435,33 +435,33 @@ int StartSoundPreview(int sound) {
 }
 
 int StopSoundPreview(int sound) {
-  SoundEntry* slot = Find(sound);
-  if (slot == nullptr || slot->cueVoice < 0) return -1;
+  SoundEntry* entry = Find(sound);
+  if (entry == nullptr || entry->cueVoice < 0) return -1;
   SoundMixer* cue = &System().cueMixer;
-  VoiceAt(cue, slot->cueVoice).asked = 0;
+  VoiceAt(cue, entry->cueVoice).asked = 0;
   VoiceCommand stop;
   stop.kind = VoiceCommand::kStop;
-  stop.voice = slot->cueVoice;
+  stop.voice = entry->cueVoice;
   PostVoiceCommand(cue, stop);
   return 0;
 }
 
 int GetSoundPreviewState(int sound) {
-  SoundEntry* slot = Find(sound);
-  if (slot == nullptr || slot->cueVoice < 0) return -1;
-  return VoicePlays(VoiceAt(&System().cueMixer, slot->cueVoice)) ? 1 : 0;
+  SoundEntry* entry = Find(sound);
+  if (entry == nullptr || entry->cueVoice < 0) return -1;
+  return VoicePlays(VoiceAt(&System().cueMixer, entry->cueVoice)) ? 1 : 0;
 }
 
 int StopAllSoundPreviews() {
   SoundSystem& system = System();
   if (!system.open) return -1;
-  for (std::size_t i = 0; i < system.table.slots.size(); ++i) {
-    const SoundEntry& slot = system.table.slots[i];
-    if (slot.used && slot.cueVoice >= 0 && VoicePlays(VoiceAt(&system.cueMixer, slot.cueVoice))) {
-      VoiceAt(&system.cueMixer, slot.cueVoice).asked = 0;
+  for (std::size_t i = 0; i < system.table.entries.size(); ++i) {
+    const SoundEntry& entry = system.table.entries[i];
+    if (entry.used && entry.cueVoice >= 0 && VoicePlays(VoiceAt(&system.cueMixer, entry.cueVoice))) {
+      VoiceAt(&system.cueMixer, entry.cueVoice).asked = 0;
       VoiceCommand stop;
       stop.kind = VoiceCommand::kStop;
-      stop.voice = slot.cueVoice;
+      stop.voice = entry.cueVoice;
       PostVoiceCommand(&system.cueMixer, stop);
     }
   }

@@ -249,15 +249,15 @@ void ReleaseVoice(SoundMixer* mixer, int voice) {
 
 void PostVoiceCommand(SoundMixer* mixer, const VoiceCommand& command) {
   const std::uint32_t posted = mixer->posted.load(std::memory_order_relaxed);
-  if (posted - mixer->applied.load(std::memory_order_acquire) >= kCommandSlots) {
+  if (posted - mixer->applied.load(std::memory_order_acquire) >= kCommandRing) {
     // The device has not called back for a while (it is gone, or the
     // machine is starved): the commands are applied here instead.
     std::lock_guard<std::mutex> hold(mixer->lock);
     ApplyVoiceCommands(mixer);
   }
-  VoiceCommand& slot = mixer->commands[posted % kCommandSlots];
-  slot = command;
-  slot.postedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+  VoiceCommand& cell = mixer->commands[posted % kCommandRing];
+  cell = command;
+  cell.postedAt = std::chrono::steady_clock::now().time_since_epoch().count();
   mixer->posted.store(posted + 1, std::memory_order_release);
 }
 
@@ -273,7 +273,7 @@ void ApplyVoiceCommandsUntil(SoundMixer* mixer, std::int64_t postedBy) {
   const std::uint32_t posted = mixer->posted.load(std::memory_order_acquire);
   std::uint32_t applied = mixer->applied.load(std::memory_order_relaxed);
   for (; applied != posted; ++applied) {
-    const VoiceCommand& command = mixer->commands[applied % kCommandSlots];
+    const VoiceCommand& command = mixer->commands[applied % kCommandRing];
     if (command.postedAt > postedBy) break;
     MixVoice* voice = &VoiceAt(mixer, command.voice);
     switch (command.kind) {

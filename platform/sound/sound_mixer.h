@@ -43,7 +43,7 @@ struct MixVoice {
   std::uint32_t position = 0;  // the next frame to mix
   float gain = 1.0f;           // at the start of the next block
   // The gain the voice moves to, in a straight line over the next block:
-  // written by the main thread at any time (the board sets every slot's
+  // written by the main thread at any time (the board sets every button's
   // level on every frame), read by the audio thread.
   std::atomic<float> level{1.0f};
   bool playing = false;
@@ -104,7 +104,7 @@ constexpr int kVoiceBlockSize = 64;
 constexpr int kMaxVoiceBlocks = 16384;  // a million voices, 128 KB of pointers
 // Commands posted and not yet applied, at most (the board posts a few a
 // frame; a stop of the whole board a few hundred).
-constexpr std::uint32_t kCommandSlots = 1024;
+constexpr std::uint32_t kCommandRing = 1024;
 
 struct SoundMixer {
   // Held by the audio callback while it applies the commands and mixes
@@ -116,10 +116,10 @@ struct SoundMixer {
   std::unique_ptr<MixVoice[]> blocks[kMaxVoiceBlocks];  // made by the main thread
   std::atomic<int> voiceCount{0};  // raised by the main thread (release), read by audio
   std::vector<int> freeVoices;     // main thread only
-  // The commands: slot n % kCommandSlots holds command n. The main thread
+  // The commands: cell n % kCommandRing holds command n. The main thread
   // writes commands [posted, ...) and raises posted; the lock's holder
   // applies [applied, posted) and raises applied.
-  VoiceCommand commands[kCommandSlots];
+  VoiceCommand commands[kCommandRing];
   std::atomic<std::uint32_t> posted{0};
   std::atomic<std::uint32_t> applied{0};
   // The last frames of voices that were stopped, already ramped down to
@@ -156,7 +156,7 @@ int AcquireVoice(SoundMixer* mixer);
 void ReleaseVoice(SoundMixer* mixer, int voice);
 
 // Main thread. Hands the command to the audio thread, which applies it
-// before its next mix. Takes no lock unless kCommandSlots are waiting.
+// before its next mix. Takes no lock unless kCommandRing are waiting.
 void PostVoiceCommand(SoundMixer* mixer, const VoiceCommand& command);
 // Main thread: whether the voice plays, as far as the board can tell.
 bool VoicePlays(const MixVoice& voice);

@@ -5,29 +5,29 @@
 
 namespace {
 
-// handle = generation << kSlotBits | slot; generations wrap within 15 bits,
+// handle = generation << kEntryBits | entry; generations wrap within 15 bits,
 // so a handle is never negative.
-constexpr int kSlotBits = 16;
-constexpr std::size_t kMaxSlots = std::size_t{1} << kSlotBits;
+constexpr int kEntryBits = 16;
+constexpr std::size_t kMaxEntries = std::size_t{1} << kEntryBits;
 constexpr std::uint32_t kGenerationMask = 0x7FFF;
 
-int MakeHandle(std::size_t slot, std::uint32_t generation) {
-  return static_cast<int>((generation << kSlotBits) | slot);
+int MakeHandle(std::size_t entry, std::uint32_t generation) {
+  return static_cast<int>((generation << kEntryBits) | entry);
 }
 
-void ReleaseSlot(SoundTable* table, SoundEntry* slot, SoundMixers mixers, Streamer* streamer) {
+void ReleaseEntry(SoundTable* table, SoundEntry* entry, SoundMixers mixers, Streamer* streamer) {
   // Stopping the voices first means the callbacks are done with the samples.
-  for (int voice : slot->voices) ReleaseVoice(mixers.main, voice);
-  if (slot->cueVoice >= 0) ReleaseVoice(mixers.cue, slot->cueVoice);
-  table->heldBytes -= LoadedSoundBytes(slot->sound);
-  if (slot->sound.stream != nullptr) {
-    RemoveStream(streamer, slot->sound.stream);
-    slot->sound.stream = nullptr;
+  for (int voice : entry->voices) ReleaseVoice(mixers.main, voice);
+  if (entry->cueVoice >= 0) ReleaseVoice(mixers.cue, entry->cueVoice);
+  table->heldBytes -= LoadedSoundBytes(entry->sound);
+  if (entry->sound.stream != nullptr) {
+    RemoveStream(streamer, entry->sound.stream);
+    entry->sound.stream = nullptr;
   }
-  FreeLoadedSound(&slot->sound);
-  std::uint32_t generation = (slot->generation + 1) & kGenerationMask;
-  *slot = SoundEntry{};
-  slot->generation = generation;
+  FreeLoadedSound(&entry->sound);
+  std::uint32_t generation = (entry->generation + 1) & kGenerationMask;
+  *entry = SoundEntry{};
+  entry->generation = generation;
 }
 
 }  // namespace
@@ -36,10 +36,10 @@ int AddSound(SoundTable* table, SoundMixers mixers, Streamer* streamer, LoadedSo
              int voiceCount) {
   SoundMixer* mixer = mixers.main;
   int count = std::clamp(voiceCount, 1, kMaxVoicesPerSound);
-  auto freeSlot = std::find_if(table->slots.begin(), table->slots.end(),
-                               [](const SoundEntry& slot) { return !slot.used; });
-  std::size_t index = static_cast<std::size_t>(freeSlot - table->slots.begin());
-  const bool full = freeSlot == table->slots.end() && table->slots.size() >= kMaxSlots;
+  auto freeEntry = std::find_if(table->entries.begin(), table->entries.end(),
+                               [](const SoundEntry& entry) { return !entry.used; });
+  std::size_t index = static_cast<std::size_t>(freeEntry - table->entries.begin());
+  const bool full = freeEntry == table->entries.end() && table->entries.size() >= kMaxEntries;
   if (full || (sound->stream != nullptr && !AddStreamVoices(sound->stream, count + 1))) {
     FreeLoadedSound(sound);
     return -1;
@@ -60,35 +60,35 @@ int AddSound(SoundTable* table, SoundMixers mixers, Streamer* streamer, LoadedSo
     FreeLoadedSound(sound);
     return -1;
   }
-  if (freeSlot == table->slots.end()) table->slots.emplace_back();
-  SoundEntry& slot = table->slots[index];
-  slot.used = true;
-  slot.sound = *sound;
+  if (freeEntry == table->entries.end()) table->entries.emplace_back();
+  SoundEntry& entry = table->entries[index];
+  entry.used = true;
+  entry.sound = *sound;
   *sound = LoadedSound{};
-  table->heldBytes += LoadedSoundBytes(slot.sound);
-  slot.voices = std::move(voices);
-  slot.cueVoice = cueVoice;
-  if (slot.sound.stream != nullptr) AddStream(streamer, slot.sound.stream);
-  return MakeHandle(index, slot.generation);
+  table->heldBytes += LoadedSoundBytes(entry.sound);
+  entry.voices = std::move(voices);
+  entry.cueVoice = cueVoice;
+  if (entry.sound.stream != nullptr) AddStream(streamer, entry.sound.stream);
+  return MakeHandle(index, entry.generation);
 }
 
 SoundEntry* FindSound(SoundTable* table, int handle) {
   if (handle < 0) return nullptr;
-  std::size_t index = static_cast<std::size_t>(handle) & (kMaxSlots - 1);
-  std::uint32_t generation = static_cast<std::uint32_t>(handle) >> kSlotBits;
-  if (index >= table->slots.size()) return nullptr;
-  SoundEntry& slot = table->slots[index];
-  if (!slot.used || slot.generation != generation) return nullptr;
-  return &slot;
+  std::size_t index = static_cast<std::size_t>(handle) & (kMaxEntries - 1);
+  std::uint32_t generation = static_cast<std::uint32_t>(handle) >> kEntryBits;
+  if (index >= table->entries.size()) return nullptr;
+  SoundEntry& entry = table->entries[index];
+  if (!entry.used || entry.generation != generation) return nullptr;
+  return &entry;
 }
 
 void RemoveSound(SoundTable* table, SoundMixers mixers, Streamer* streamer, int handle) {
-  SoundEntry* slot = FindSound(table, handle);
-  if (slot != nullptr) ReleaseSlot(table, slot, mixers, streamer);
+  SoundEntry* entry = FindSound(table, handle);
+  if (entry != nullptr) ReleaseEntry(table, entry, mixers, streamer);
 }
 
 void RemoveAllSounds(SoundTable* table, SoundMixers mixers, Streamer* streamer) {
-  for (SoundEntry& slot : table->slots) {
-    if (slot.used) ReleaseSlot(table, &slot, mixers, streamer);
+  for (SoundEntry& entry : table->entries) {
+    if (entry.used) ReleaseEntry(table, &entry, mixers, streamer);
   }
 }

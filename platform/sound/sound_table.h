@@ -1,6 +1,6 @@
-// The handles of loaded sounds. A handle names a slot and the slot's
+// The handles of loaded sounds. A handle names a entry and the entry's
 // generation, which moves on when the sound is deleted: a deleted handle
-// stays invalid even after its slot holds another sound. Main thread only.
+// stays invalid even after its entry holds another sound. Main thread only.
 #pragma once
 
 #include <atomic>
@@ -32,7 +32,7 @@ struct SoundEntry {
 };
 
 struct SoundTable {
-  std::vector<SoundEntry> slots;
+  std::vector<SoundEntry> entries;
   std::size_t heldBytes = 0;  // decoded sample bytes of every sound
 };
 
@@ -48,7 +48,7 @@ struct SoundMixers {
 // left.
 int AddSound(SoundTable* table, SoundMixers mixers, Streamer* streamer, LoadedSound* sound,
              int voiceCount);
-// The slot of a live handle, or null.
+// The entry of a live handle, or null.
 SoundEntry* FindSound(SoundTable* table, int handle);
 // Stops the sound's voices, frees them and its samples, and ends the handle.
 void RemoveSound(SoundTable* table, SoundMixers mixers, Streamer* streamer, int handle);
