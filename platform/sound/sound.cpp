@@ -457,7 +457,8 @@ int StopAllSoundPreviews() {
   if (!system.open) return -1;
   for (std::size_t i = 0; i < system.table.entries.size(); ++i) {
     const SoundEntry& entry = system.table.entries[i];
-    if (entry.used && entry.cueVoice >= 0 && VoicePlays(VoiceAt(&system.cueMixer, entry.cueVoice))) {
+    if (entry.used && entry.cueVoice >= 0 &&
+        VoicePlays(VoiceAt(&system.cueMixer, entry.cueVoice))) {
       VoiceAt(&system.cueMixer, entry.cueVoice).asked = 0;
       VoiceCommand stop;
       stop.kind = VoiceCommand::kStop;

@@ -37,7 +37,7 @@ int AddSound(SoundTable* table, SoundMixers mixers, Streamer* streamer, LoadedSo
   SoundMixer* mixer = mixers.main;
   int count = std::clamp(voiceCount, 1, kMaxVoicesPerSound);
   auto freeEntry = std::find_if(table->entries.begin(), table->entries.end(),
-                               [](const SoundEntry& entry) { return !entry.used; });
+                                [](const SoundEntry& entry) { return !entry.used; });
   std::size_t index = static_cast<std::size_t>(freeEntry - table->entries.begin());
   const bool full = freeEntry == table->entries.end() && table->entries.size() >= kMaxEntries;
   if (full || (sound->stream != nullptr && !AddStreamVoices(sound->stream, count + 1))) {
