@@ -31,6 +31,33 @@ const char* ButtonKey(char (&key)[32], int slotNumber, const char* what) {
   return key;
 }
 
+// The numbered keys, made once: the board makes the file's text every
+// frame to see whether it changed, and most of these lines are absent.
+struct NumberedKeys {
+  char level[kSlotCount + 1][32];
+  char loudness[kSlotCount + 1][32];
+  char input[kMidiInputsMost][32];
+  char bind[kMidiBindingsMost][32];
+};
+
+const NumberedKeys& Keys() {
+  static const NumberedKeys* keys = [] {
+    static NumberedKeys made{};
+    for (int n = 1; n <= kSlotCount; ++n) {
+      ButtonKey(made.level[n], n, "level");
+      ButtonKey(made.loudness[n], n, "loudness");
+    }
+    for (int i = 0; i < kMidiInputsMost; ++i) {
+      std::snprintf(made.input[i], sizeof made.input[i], "midi.input.%d", i + 1);
+    }
+    for (int i = 0; i < kMidiBindingsMost; ++i) {
+      std::snprintf(made.bind[i], sizeof made.bind[i], "midi.bind.%d", i + 1);
+    }
+    return &made;
+  }();
+  return *keys;
+}
+
 // A file's loudness as kept: "LUFS TRUE_PEAK SIZE MODIFIED".
 void ApplyLoudness(const ShowText& show, const char* key, SoundSlot* slot) {
   const std::string* value = ShowValue(show, key);
@@ -111,9 +138,8 @@ void FillMidi(const MidiSetup& midi, ShowText* show) {
   } else {
     RemoveShowValue(show, "midi.lights");
   }
-  char key[32];
   for (int i = 0; i < kMidiInputsMost; ++i) {
-    std::snprintf(key, sizeof key, "midi.input.%d", i + 1);
+    const char* key = Keys().input[i];
     if (i < midi.inputCount) {
       SetShowValue(show, key, midi.inputs[i]);
     } else {
@@ -121,7 +147,7 @@ void FillMidi(const MidiSetup& midi, ShowText* show) {
     }
   }
   for (int i = 0; i < kMidiBindingsMost; ++i) {
-    std::snprintf(key, sizeof key, "midi.bind.%d", i + 1);
+    const char* key = Keys().bind[i];
     char text[64];
     if (i < midi.bindingCount && FormatMidiBinding(midi.bindings[i], text, sizeof text)) {
       SetShowValue(show, key, text);
@@ -158,16 +184,15 @@ void FillShowText(const SoundBoard* board, ShowText* show) {
   FillOutputName(show, "output.cue", board->outputCue);
   FillOscSettings(board, show);
   FillMidi(board->midi, show);
-  char key[32];
   for (const SoundSlot* slot : board->slots) {
-    if (slot == nullptr) continue;
-    ButtonKey(key, slot->slotNumber, "level");
+    if (slot == nullptr || slot->slotNumber < 1 || slot->slotNumber > kSlotCount) continue;
+    const char* key = Keys().level[slot->slotNumber];
     if (slot->levelDb != 0) {
       SetShowInteger(show, key, slot->levelDb);
     } else {
       RemoveShowValue(show, key);
     }
-    FillLoudness(slot, ButtonKey(key, slot->slotNumber, "loudness"), show);
+    FillLoudness(slot, Keys().loudness[slot->slotNumber], show);
   }
 }
 

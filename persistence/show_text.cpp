@@ -43,6 +43,12 @@ std::string LineText(const std::string& key, const std::string& value) {
   return value.empty() ? key + " =" : key + " = " + value;
 }
 
+// The board looks up every key it keeps each frame, to see whether the
+// file changed: the length first, so most lines are passed over at once.
+bool KeyIs(const ShowLine& line, const char* key, size_t length) {
+  return line.key.size() == length && std::memcmp(line.key.data(), key, length) == 0;
+}
+
 }  // namespace
 
 void ParseShowText(const std::string& text, ShowText* show) {
@@ -69,8 +75,9 @@ std::string FormatShowText(const ShowText& show) {
 
 const std::string* ShowValue(const ShowText& show, const char* key) {
   if (key[0] == '\0') return nullptr;  // the lines that hold no key
+  const size_t length = std::strlen(key);
   for (size_t i = show.lines.size(); i-- > 0;) {
-    if (show.lines[i].key == key) return &show.lines[i].value;
+    if (KeyIs(show.lines[i], key, length)) return &show.lines[i].value;
   }
   return nullptr;
 }
@@ -79,9 +86,10 @@ void SetShowValue(ShowText* show, const char* key, const std::string& value) {
   std::string kept = value.substr(0, value.find_first_of("\r\n"));
   kept = Trimmed(kept, 0, kept.size());
   bool set = false;
+  const size_t length = std::strlen(key);
   for (size_t i = 0; i < show->lines.size();) {
     ShowLine& line = show->lines[i];
-    if (line.key != key) {
+    if (!KeyIs(line, key, length)) {
       ++i;
       continue;
     }
@@ -107,8 +115,9 @@ void SetShowValue(ShowText* show, const char* key, const std::string& value) {
 }
 
 void RemoveShowValue(ShowText* show, const char* key) {
+  const size_t length = std::strlen(key);
   for (size_t i = 0; i < show->lines.size();) {
-    if (show->lines[i].key == key) {
+    if (KeyIs(show->lines[i], key, length)) {
       show->lines.erase(show->lines.begin() + static_cast<long>(i));
     } else {
       ++i;
