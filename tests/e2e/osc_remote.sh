@@ -33,24 +33,7 @@ s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 # bound : the address the board's port is bound to, as ss shows it.
 bound() { ss -ulnH "sport = :$port" | awk '{print $4}'; }
 
-heard() {  # heard : the next half second holds sound
-  local peak
-  peak=$(level_peak 0.5)
-  awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0.005) }' || {
-    echo "  peak $peak" >&2
-    return 1
-  }
-}
 
-silent_soon() {  # silent_soon : the device output falls silent within a minute
-  local peak
-  for _ in $(seq 120); do
-    peak=$(level_peak 0.3)
-    awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.001) }' && return 0
-  done
-  echo "  still heard at $peak" >&2
-  return 1
-}
 
 # answer_soon PATTERN PATH ARG... : asks until the answer holds PATTERN
 # (the board may still be opening its port); the answer in $answer.

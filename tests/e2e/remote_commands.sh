@@ -32,25 +32,7 @@ remote() {
   return 0
 }
 
-# silent_soon : the device output falls silent within a minute.
-silent_soon() {
-  local peak
-  for _ in $(seq 120); do
-    peak=$(level_peak 0.3)
-    awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.001) }' && return 0
-  done
-  echo "  still heard at $peak" >&2
-  return 1
-}
 
-heard() {  # heard : the next half second holds sound
-  local peak
-  peak=$(level_peak 0.5)
-  awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0.005) }' || {
-    echo "  peak $peak" >&2
-    return 1
-  }
-}
 
 start_display "$work"
 board="$work/board"

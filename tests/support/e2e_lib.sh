@@ -300,6 +300,25 @@ level_peak() {
   peak_since "$from"
 }
 
+heard() {  # heard : the next half second holds sound
+  local peak
+  peak=$(level_peak 0.5)
+  awk -v p="${peak:-0}" 'BEGIN { exit !(p > 0.005) }' || {
+    echo "  peak $peak" >&2
+    return 1
+  }
+}
+
+silent_soon() {  # silent_soon : the device output falls silent within a minute
+  local peak
+  for _ in $(seq 120); do
+    peak=$(level_peak 0.3)
+    awk -v p="${peak:-1}" 'BEGIN { exit !(p < 0.001) }' && return 0
+  done
+  echo "  still heard at $peak" >&2
+  return 1
+}
+
 near() {  # near VALUE EXPECTED TOLERANCE
   awk -v v="$1" -v e="$2" -v t="$3" 'BEGIN { d = v - e; if (d < 0) d = -d; exit !(d <= t) }'
 }
