@@ -18,8 +18,8 @@ source "$here/../support/e2e_lib.sh"
 audio_encoding=signed-integer
 audio_bits=16
 GREEN='#00FF00' RED='#FF0000' TEAL='#007F7F'
-OSC_X=512 OSC_Y=469         # the OSC switch in the settings panel
-NETWORK_X=512 NETWORK_Y=557 # the switch that opens it to the network
+OSC_X=1011 OSC_Y=163        # the OSC switch in the settings panel (its right column)
+NETWORK_X=1011 NETWORK_Y=251 # the switch that opens it to the network
 
 sounds="$work/sounds"
 mkdir -p "$sounds"
@@ -73,7 +73,7 @@ check "OSC is off at first: nothing listens on port $port" test -z "$(bound)"
 click_at 1100 309
 check "the panel opens (title bar)" pixel_soon 300 80 "$TEAL"
 check "the OSC switch is off" pixel_is $OSC_X $OSC_Y "$GREEN"
-click_at 560 $OSC_Y
+click_at 760 $OSC_Y
 check "a click turns OSC on" pixel_soon $OSC_X $OSC_Y "$RED"
 check "it listens on 127.0.0.1 alone" listening_soon 127.0.0.1
 sleep 0.5
@@ -155,12 +155,12 @@ client send "$port" /zarbelle/stop_all
 # Opened to the network, then back to 127.0.0.1 alone.
 click_at 1100 309
 check "the panel opens again" pixel_soon 300 80 "$TEAL"
-click_at 560 $NETWORK_Y
+click_at 760 $NETWORK_Y
 check "a click opens OSC to the network" pixel_soon $NETWORK_X $NETWORK_Y "$RED"
 check "it listens on every address" listening_soon 0.0.0.0
 sleep 0.5
 shot panel_osc_network
-click_at 560 $NETWORK_Y
+click_at 760 $NETWORK_Y
 check "a click closes it to the network" pixel_soon $NETWORK_X $NETWORK_Y "$GREEN"
 check "127.0.0.1 alone again" listening_soon 127.0.0.1
 xdotool key F2
