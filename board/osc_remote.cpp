@@ -125,11 +125,34 @@ bool SendPage(const OscPeer& peer, const SoundBoard* board) {
   return SendOscMessage(peer, kPagePath, "i", values) == 0;
 }
 
+// Ends the subscriptions that ran out, telling each subscriber so with
+// "/zarbelle/subscribed 0": a client that shows the board's state knows
+// that it is no longer kept up to date.
+void EndExpiredSubscribers(long long now) {
+  for (Subscriber& subscriber : remote.subscribers) {
+    if (!subscriber.used || subscriber.until > now) continue;
+    subscriber.used = false;
+    const double none[] = {0};
+    SendOscMessage(subscriber.peer, "/zarbelle/subscribed", "i", none);
+  }
+}
+
+// Any message from a subscriber keeps its subscription for another while.
+void RenewSubscriber(const OscPeer& peer) {
+  const long long now = GetNowMilliseconds();
+  EndExpiredSubscribers(now);
+  for (Subscriber& subscriber : remote.subscribers) {
+    if (subscriber.used && SamePeer(subscriber.peer, peer)) {
+      subscriber.until = now + kOscSubscriptionSeconds * 1000LL;
+    }
+  }
+}
+
 bool Subscribe(const OscPeer& peer) {
   const long long now = GetNowMilliseconds();
+  EndExpiredSubscribers(now);
   Subscriber* place = nullptr;
   for (Subscriber& subscriber : remote.subscribers) {
-    if (subscriber.used && subscriber.until <= now) subscriber.used = false;
     if (subscriber.used && SamePeer(subscriber.peer, peer)) {
       place = &subscriber;
       break;
@@ -227,12 +250,9 @@ void FollowSettings(const SoundBoard* board) {
 }
 
 void TellSubscribers(const SoundBoard* board) {
-  const long long now = GetNowMilliseconds();
+  EndExpiredSubscribers(GetNowMilliseconds());
   bool any = false;
-  for (Subscriber& subscriber : remote.subscribers) {
-    if (subscriber.used && subscriber.until <= now) subscriber.used = false;
-    any = any || subscriber.used;
-  }
+  for (const Subscriber& subscriber : remote.subscribers) any = any || subscriber.used;
   if (!any) return;
   ButtonState states[kSlotCount];
   for (int i = 0; i < kSlotCount; ++i) states[i] = StateOf(board, i);
@@ -332,6 +352,7 @@ void RunOscRemote(SoundBoard* board) {
     OscMessage message{};
     const int got = TakeOscMessage(&message);
     if (got == 0) break;
+    if (got > 0) RenewSubscriber(message.from);
     OscRequest request;
     if (got < 0 || !ReadOscRequest(message, &request) ||
         !RunOscRequest(board, message.from, request))

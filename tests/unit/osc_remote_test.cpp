@@ -367,11 +367,22 @@ TEST_F(OscBoard, SubscribersHearEveryChangeUntilTheyLeaveOrExpire) {
   Send(Message("/zarbelle/subscribe"));
   for (int i = 0; i < 4; ++i) Frame();
   EXPECT_EQ(OscSubscriberCount(), 1);
-  fake.now += kOscSubscriptionSeconds * 1000LL;
+  // Any message from the subscriber keeps it: a client that only polls
+  // is not dropped in the middle of a show.
+  fake.now += kOscSubscriptionSeconds * 1000LL - 1000;
+  Send(Message("/zarbelle/state", "i", {2}));
+  Frame();
+  fake.now += kOscSubscriptionSeconds * 1000LL - 1000;
+  Frame();
+  EXPECT_EQ(OscSubscriberCount(), 1) << "renewed by the message before it ran out";
+  fake.now += 1000;
   fake.oscSent.clear();
   Send(Message("/zarbelle/toggle", "i", {1}));
   Frame();
-  EXPECT_TRUE(fake.oscSent.empty()) << "a subscription expires";
+  const std::vector<FakeOscSent> said = SentTo(kClient, "/zarbelle/subscribed");
+  ASSERT_EQ(said.size(), 1u) << "told when it runs out";
+  EXPECT_EQ(said[0].values, std::vector<double>{0});
+  EXPECT_EQ(fake.oscSent.size(), 1u) << "and then nothing more";
   EXPECT_EQ(OscSubscriberCount(), 0);
 }
 
