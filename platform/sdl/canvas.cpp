@@ -298,29 +298,55 @@ void AddToBox(Box* box, const Box& more) {
   box->y2 = std::max(box->y2, more.y2);
 }
 
-// The part of the back buffer the pending frame changes from the one it
-// holds: where the operations that differ lie, before and now; all of it
-// unless both frames begin with the same clear and hold as many
-// operations.
-Box ChangedBox() {
+bool Overlap(const Box& a, const Box& b) {
+  return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
+// Changed parts are drawn again apart while there are at most this many;
+// past that, the one box that holds them all.
+constexpr std::size_t kMostChangedBoxes = 16;
+
+// The parts of the back buffer the pending frame changes from the one it
+// holds: where the operations that differ lie, before and now, within the
+// back buffer, overlapping ones joined. All of it unless both frames begin
+// with the same clear and hold as many operations.
+std::vector<Box> ChangedBoxes() {
   const Box whole = WholeOf(canvas.back);
   const std::vector<Op>& now = canvas.pending;
   const std::vector<Op>& before = canvas.shown;
   if (!canvas.shownValid || now.empty() || now.size() != before.size() || !(now[0] == before[0]) ||
       now[0].kind != OpKind::Clear) {
-    return whole;
+    return {whole};
   }
-  Box box;
+  std::vector<Box> boxes;
+  Box all;
+  auto add = [&](Box box) {
+    box.x1 = std::max(box.x1, 0);
+    box.y1 = std::max(box.y1, 0);
+    box.x2 = std::min(box.x2, whole.x2);
+    box.y2 = std::min(box.y2, whole.y2);
+    if (box.x1 >= box.x2 || box.y1 >= box.y2) return;
+    AddToBox(&all, box);
+    // Joined with every box it overlaps, and again with those the joined
+    // one then overlaps.
+    for (std::size_t i = 0; i < boxes.size();) {
+      if (Overlap(boxes[i], box)) {
+        AddToBox(&box, boxes[i]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    boxes.push_back(box);
+  };
   for (std::size_t i = 1; i < now.size(); ++i) {
     if (now[i] == before[i]) continue;
-    AddToBox(&box, BoundsOf(now[i]));
-    AddToBox(&box, BoundsOf(before[i]));
+    add(BoundsOf(now[i]));
+    add(BoundsOf(before[i]));
   }
-  box.x1 = std::max(box.x1, 0);
-  box.y1 = std::max(box.y1, 0);
-  box.x2 = std::min(box.x2, whole.x2);
-  box.y2 = std::min(box.y2, whole.y2);
-  return box;
+  if (boxes.size() > kMostChangedBoxes) return {all};
+  return boxes;
 }
 
 Image* TargetImage() {
@@ -345,12 +371,12 @@ void Submit(Op op) {
 }
 
 // Draws the pending frame into the back buffer, which holds the frame
-// shown: only the part that changes is drawn again, every operation clipped
-// to it, which gives the same pixels as drawing the whole frame.
+// shown: only the parts that change are drawn again, every operation
+// clipped to each, which gives the same pixels as drawing the whole frame.
 void FlushPending() {
-  const Box clip = ChangedBox();
-  if (clip.x1 >= clip.x2 || clip.y1 >= clip.y2) return;
-  for (const Op& op : canvas.pending) Rasterise(canvas.back, clip, op);
+  for (const Box& clip : ChangedBoxes()) {
+    for (const Op& op : canvas.pending) Rasterise(canvas.back, clip, op);
+  }
 }
 
 }  // namespace
