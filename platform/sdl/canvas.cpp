@@ -304,7 +304,7 @@ bool Overlap(const Box& a, const Box& b) {
 
 // Changed parts are drawn again apart while there are at most this many;
 // past that, the one box that holds them all.
-constexpr std::size_t kMostChangedBoxes = 16;
+constexpr std::size_t kMostChangedBoxes = 64;
 
 // The parts of the back buffer the pending frame changes from the one it
 // holds: where the operations that differ lie, before and now, within the
