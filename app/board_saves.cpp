@@ -22,6 +22,11 @@ namespace {
 constexpr long long kQuietMs = 400;
 constexpr long long kLongestWaitMs = 1200;
 constexpr long long kRetryMs = 2000;
+// The board's texts are made and compared at most this often, not on every
+// frame: making them formats the whole board, which is most of what an
+// unchanged frame would cost. A save comes at most this much later; the
+// end of the board and a lost display make the texts afresh.
+constexpr long long kLookEveryMs = 100;
 constexpr int kExitWaitMs = 30000;
 
 enum BoardFile { kSettingsFile, kListFile, kShowFile, kBoardFileCount };
@@ -36,6 +41,8 @@ struct Saves {
   bool unread[kBoardFileCount];        // there at start but unreadable: kept until changed
   std::string seen[kBoardFileCount];   // the texts of the last frame
   long long changedAt;                 // the last frame they changed
+  long long lookedAt;                  // when the texts were last made
+  bool looked;                         // since the files were read
   long long dirtySince;                // -1 while they match saved
   long long retryAt;
   bool failing;
@@ -154,6 +161,10 @@ void NoteBoardFilesRead(const SoundBoard* board, bool settingsUnread, bool listU
 void RunBoardSaves(SoundBoard* board) {
   const long long now = GetNowMilliseconds();
   if (saves.jobOut && BackgroundBusy() == 0) TakeResult(now);
+  // A clock that went back (it never should) looks at once.
+  if (saves.looked && now >= saves.lookedAt && now - saves.lookedAt < kLookEveryMs) return;
+  saves.looked = true;
+  saves.lookedAt = now;
   std::string texts[kBoardFileCount];
   TextsOf(board, texts);
   bool dirty = false;

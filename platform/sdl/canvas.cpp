@@ -33,6 +33,18 @@ struct Op {
   }
 };
 
+// A part of an image: [x1, x2) by [y1, y2).
+struct Box {
+  int x1 = 0;
+  int y1 = 0;
+  int x2 = 0;
+  int y2 = 0;
+};
+
+Box WholeOf(const Image& img) {
+  return {0, 0, img.width, img.height};
+}
+
 struct Canvas {
   bool running = false;
   Image back;
@@ -90,11 +102,12 @@ inline void Plot(Image& img, int x, int y, Colour colour, int alpha) {
   }
 }
 
-void FillSpan(Image& img, int x1, int y1, int x2, int y2, Colour colour, int alpha) {
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, img.width);
-  y2 = std::min(y2, img.height);
+void FillSpan(Image& img, const Box& clip, int x1, int y1, int x2, int y2, Colour colour,
+              int alpha) {
+  x1 = std::max(x1, clip.x1);
+  y1 = std::max(y1, clip.y1);
+  x2 = std::min(x2, clip.x2);
+  y2 = std::min(y2, clip.y2);
   if (x1 >= x2 || y1 >= y2 || alpha <= 0) return;
   if (alpha >= 255) {
     const std::uint32_t value = 0xFF000000u | (colour & 0xFFFFFF);
@@ -109,28 +122,28 @@ void FillSpan(Image& img, int x1, int y1, int x2, int y2, Colour colour, int alp
   }
 }
 
-void RasteriseRect(Image& img, const Op& op) {
+void RasteriseRect(Image& img, const Box& clip, const Op& op) {
   const int x1 = op.x1, y1 = op.y1, x2 = op.x2, y2 = op.y2;
   if (x2 <= x1 || y2 <= y1) return;
   if (op.filled != 0) {
-    FillSpan(img, x1, y1, x2, y2, op.colour, op.alpha);
+    FillSpan(img, clip, x1, y1, x2, y2, op.colour, op.alpha);
     return;
   }
   // Border of the same area, each pixel once.
-  FillSpan(img, x1, y1, x2, y1 + 1, op.colour, op.alpha);
-  if (y2 - 1 > y1) FillSpan(img, x1, y2 - 1, x2, y2, op.colour, op.alpha);
+  FillSpan(img, clip, x1, y1, x2, y1 + 1, op.colour, op.alpha);
+  if (y2 - 1 > y1) FillSpan(img, clip, x1, y2 - 1, x2, y2, op.colour, op.alpha);
   if (y2 - 1 > y1 + 1) {
-    FillSpan(img, x1, y1 + 1, x1 + 1, y2 - 1, op.colour, op.alpha);
-    if (x2 - 1 > x1) FillSpan(img, x2 - 1, y1 + 1, x2, y2 - 1, op.colour, op.alpha);
+    FillSpan(img, clip, x1, y1 + 1, x1 + 1, y2 - 1, op.colour, op.alpha);
+    if (x2 - 1 > x1) FillSpan(img, clip, x2 - 1, y1 + 1, x2, y2 - 1, op.colour, op.alpha);
   }
 }
 
-void RasteriseText(Image& img, const Op& op) {
+void RasteriseText(Image& img, const Box& clip, const Op& op) {
   const TextCoverage& t = *op.text;
-  const int startX = std::max(0, -op.x1);
-  const int startY = std::max(0, -op.y1);
-  const int endX = std::min(t.width, img.width - op.x1);
-  const int endY = std::min(t.height, img.height - op.y1);
+  const int startX = std::max(0, clip.x1 - op.x1);
+  const int startY = std::max(0, clip.y1 - op.y1);
+  const int endX = std::min(t.width, clip.x2 - op.x1);
+  const int endY = std::min(t.height, clip.y2 - op.y1);
   for (int ty = startY; ty < endY; ++ty) {
     const std::uint8_t* row = &t.alpha[static_cast<size_t>(ty) * t.width];
     for (int tx = startX; tx < endX; ++tx) {
@@ -171,15 +184,15 @@ void CompositeOpaque(Image& img, const Image& src, const Op& op, int startX, int
   }
 }
 
-void RasteriseImage(Image& img, const Op& op) {
+void RasteriseImage(Image& img, const Box& clip, const Op& op) {
   if (op.image < 0 || op.image >= static_cast<int>(canvas.images.size())) return;
   const Image& src = canvas.images[op.image];
   if (!src.alive) return;
   const bool composite = op.filled != 0 && src.withAlpha;
-  const int startX = std::max(0, -op.x1);
-  const int startY = std::max(0, -op.y1);
-  const int endX = std::min(src.width, img.width - op.x1);
-  const int endY = std::min(src.height, img.height - op.y1);
+  const int startX = std::max(0, clip.x1 - op.x1);
+  const int startY = std::max(0, clip.y1 - op.y1);
+  const int endX = std::min(src.width, clip.x2 - op.x1);
+  const int endY = std::min(src.height, clip.y2 - op.y1);
   if (composite && op.alpha >= 255) {
     CompositeOpaque(img, src, op, startX, startY, endX, endY);
     return;
@@ -216,21 +229,124 @@ void ClearImage(Image& img) {
   std::fill(img.px.begin(), img.px.end(), value);
 }
 
-void Rasterise(Image& img, const Op& op) {
+void ClearBox(Image& img, const Box& clip) {
+  if (clip.x1 == 0 && clip.y1 == 0 && clip.x2 == img.width && clip.y2 == img.height) {
+    ClearImage(img);
+    return;
+  }
+  const std::uint32_t value = img.withAlpha ? 0u : 0xFF000000u | (canvas.background & 0xFFFFFF);
+  for (int y = clip.y1; y < clip.y2; ++y) {
+    std::uint32_t* row = &img.px[static_cast<size_t>(y) * img.width];
+    std::fill(row + clip.x1, row + clip.x2, value);
+  }
+}
+
+// Draws the operation's pixels that lie in clip (which lies in img).
+void Rasterise(Image& img, const Box& clip, const Op& op) {
   switch (op.kind) {
     case OpKind::Clear:
-      ClearImage(img);
+      ClearBox(img, clip);
       break;
     case OpKind::Rect:
-      RasteriseRect(img, op);
+      RasteriseRect(img, clip, op);
       break;
     case OpKind::Text:
-      RasteriseText(img, op);
+      RasteriseText(img, clip, op);
       break;
     case OpKind::Image:
-      RasteriseImage(img, op);
+      RasteriseImage(img, clip, op);
       break;
   }
+}
+
+void Rasterise(Image& img, const Op& op) {
+  Rasterise(img, WholeOf(img), op);
+}
+
+// The pixels of the back buffer the operation may touch.
+Box BoundsOf(const Op& op) {
+  Box box;
+  switch (op.kind) {
+    case OpKind::Clear:
+      return WholeOf(canvas.back);
+    case OpKind::Rect:
+      box = {op.x1, op.y1, op.x2, op.y2};
+      break;
+    case OpKind::Text:
+      box = {op.x1, op.y1, op.x1 + op.text->width, op.y1 + op.text->height};
+      break;
+    case OpKind::Image:
+      // Images keep their size for as long as they live.
+      if (op.image >= 0 && op.image < static_cast<int>(canvas.images.size())) {
+        const Image& src = canvas.images[op.image];
+        box = {op.x1, op.y1, op.x1 + src.width, op.y1 + src.height};
+      }
+      break;
+  }
+  return box;
+}
+
+void AddToBox(Box* box, const Box& more) {
+  if (more.x1 >= more.x2 || more.y1 >= more.y2) return;
+  if (box->x1 >= box->x2 || box->y1 >= box->y2) {
+    *box = more;
+    return;
+  }
+  box->x1 = std::min(box->x1, more.x1);
+  box->y1 = std::min(box->y1, more.y1);
+  box->x2 = std::max(box->x2, more.x2);
+  box->y2 = std::max(box->y2, more.y2);
+}
+
+bool Overlap(const Box& a, const Box& b) {
+  return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
+// Changed parts are drawn again apart while there are at most this many;
+// past that, the one box that holds them all.
+constexpr std::size_t kMostChangedBoxes = 64;
+
+// The parts of the back buffer the pending frame changes from the one it
+// holds: where the operations that differ lie, before and now, within the
+// back buffer, overlapping ones joined. All of it unless both frames begin
+// with the same clear and hold as many operations.
+std::vector<Box> ChangedBoxes() {
+  const Box whole = WholeOf(canvas.back);
+  const std::vector<Op>& now = canvas.pending;
+  const std::vector<Op>& before = canvas.shown;
+  if (!canvas.shownValid || now.empty() || now.size() != before.size() || !(now[0] == before[0]) ||
+      now[0].kind != OpKind::Clear) {
+    return {whole};
+  }
+  std::vector<Box> boxes;
+  Box all;
+  auto add = [&](Box box) {
+    box.x1 = std::max(box.x1, 0);
+    box.y1 = std::max(box.y1, 0);
+    box.x2 = std::min(box.x2, whole.x2);
+    box.y2 = std::min(box.y2, whole.y2);
+    if (box.x1 >= box.x2 || box.y1 >= box.y2) return;
+    AddToBox(&all, box);
+    // Joined with every box it overlaps, and again with those the joined
+    // one then overlaps.
+    for (std::size_t i = 0; i < boxes.size();) {
+      if (Overlap(boxes[i], box)) {
+        AddToBox(&box, boxes[i]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+    boxes.push_back(box);
+  };
+  for (std::size_t i = 1; i < now.size(); ++i) {
+    if (now[i] == before[i]) continue;
+    add(BoundsOf(now[i]));
+    add(BoundsOf(before[i]));
+  }
+  if (boxes.size() > kMostChangedBoxes) return {all};
+  return boxes;
 }
 
 Image* TargetImage() {
@@ -254,8 +370,13 @@ void Submit(Op op) {
   canvas.readBackValid = false;
 }
 
+// Draws the pending frame into the back buffer, which holds the frame
+// shown: only the parts that change are drawn again, every operation
+// clipped to each, which gives the same pixels as drawing the whole frame.
 void FlushPending() {
-  for (const Op& op : canvas.pending) Rasterise(canvas.back, op);
+  for (const Box& clip : ChangedBoxes()) {
+    for (const Op& op : canvas.pending) Rasterise(canvas.back, clip, op);
+  }
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ struct Font {
   // from it for as long as the font is open.
   std::shared_ptr<std::vector<unsigned char>> bytes;
   std::map<std::string, std::shared_ptr<const TextCoverage>> cache;
+  // The widths asked for: the board measures the same few labels on every
+  // frame, and laying a text out again for its width costs more than the
+  // rest of an unchanged frame.
+  std::map<std::string, int> widths;
 };
 
 bool started = false;
@@ -134,8 +138,12 @@ int FormattedTextWidth(int handle, const char* format, ...) {
   va_start(args, format);
   const std::string text = Format(format, args);
   va_end(args);
+  auto found = font->widths.find(text);
+  if (found != font->widths.end()) return found->second;
   int width = 0;
   if (!text.empty() && TTF_SizeUTF8(font->face, text.c_str(), &width, nullptr) != 0) return -1;
+  if (font->widths.size() >= kTextCacheLimit) font->widths.clear();
+  font->widths.emplace(text, width);
   return width;
 }
 

@@ -30,6 +30,16 @@
 
 namespace {
 
+// A board whose frame has not changed for kFramesBeforeRest frames running
+// rests: it waits up to kRestMilliseconds for its next frame instead of one
+// display period, and any event (a press, a key, the mouse moved over it, a
+// window or device event) or an OSC message ends the wait at once, as a
+// press always does. The first frame that draws something new ends the
+// rest. While MIDI inputs are listened to it never rests: their messages
+// are taken by the frame and do not end its wait.
+constexpr int kFramesBeforeRest = 30;
+constexpr Uint64 kRestMilliseconds = 50;
+
 struct KitConfig {
   int iconId = -1;
   std::string title = "Zarbelle";
@@ -57,8 +67,9 @@ struct Kit {
   Uint64 lastFrame = 0;
   Uint64 framePeriod = 0;  // performance-counter ticks
   bool frameShown = false;
-  int inputFd = -2;      // what the pacing waits on for input; -1 none, -2 not looked up
-  bool oscWoke = false;  // the last frame's wait was ended by an OSC message
+  int unchangedFrames = 0;  // frames shown running that equalled the one before
+  int inputFd = -2;         // what the pacing waits on for input; -1 none, -2 not looked up
+  bool oscWoke = false;     // the last frame's wait was ended by an OSC message
   bool fullScreen = false;
   WindowView view{};              // where the drawing lies in the window, as last shown
   SDL_Surface* scaled = nullptr;  // the frame in the window's format, before it is scaled
@@ -245,11 +256,24 @@ int PacingDescriptor() {
   return kit.inputFd;
 }
 
-// A press, a release or a key waits to be handled.
-bool InputWaiting() {
+// A press, a release or a key waits to be handled; resting, any event.
+bool InputWaiting(bool resting) {
   SDL_PumpEvents();
+  if (resting) return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
   return SDL_HasEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP) == SDL_TRUE ||
          SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP) == SDL_TRUE || SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
+bool MidiListened() {
+  for (int input = 0; input < kMidiInputsMost; ++input) {
+    if (MidiInputOpen(input, nullptr) != 0) return true;
+  }
+  return false;
+}
+
+// Whether the next wait is a rest (see kFramesBeforeRest).
+bool Resting() {
+  return kit.unchangedFrames >= kFramesBeforeRest && !MidiListened();
 }
 
 // An OSC message waits at its port (on Windows the port's event is
@@ -271,16 +295,25 @@ void Sleep(Uint64 ticks, int fd, bool osc) {
 // once, so that the next frame handles it without waiting for its turn; the
 // frame after that is paced from then. An OSC message does the same, but
 // not for two frames running: a flood of datagrams cannot make the board
-// draw more than twice as many frames.
+// draw more than twice as many frames. A resting board waits longer (see
+// kFramesBeforeRest).
 void PaceFrame() {
-  const Uint64 target = kit.lastFrame + kit.framePeriod;
+  const bool resting = Resting();
+  const Uint64 period =
+      resting ? SDL_GetPerformanceFrequency() * kRestMilliseconds / 1000 : kit.framePeriod;
+  const Uint64 target = kit.lastFrame + period;
   Uint64 now = SDL_GetPerformanceCounter();
   const bool oscMayWake = !kit.oscWoke;
   kit.oscWoke = false;
   if (kit.lastFrame != 0 && now < target) {
     const int fd = PacingDescriptor();
+    // Resting, an event other than a press or a key ends the wait only
+    // once a display period has gone by: the mouse moved over the window
+    // cannot make the board draw faster than the display.
+    const Uint64 displayDue = kit.lastFrame + kit.framePeriod;
     while (now < target) {
-      const bool input = fd >= 0 && InputWaiting();
+      const bool anyEvent = resting && now >= displayDue;
+      const bool input = fd >= 0 && InputWaiting(anyEvent);
       const bool osc = !input && oscMayWake && OscWaiting();
       if (input || osc) {
         kit.oscWoke = osc;
@@ -288,12 +321,13 @@ void PaceFrame() {
         kit.lastFrame = SDL_GetPerformanceCounter();
         return;
       }
-      Sleep(target - now, fd, oscMayWake);
+      const Uint64 until = resting && now < displayDue ? displayDue : target;
+      Sleep(until - now, fd, oscMayWake);
       now = SDL_GetPerformanceCounter();
     }
   }
   // A late frame starts the next period now instead of rushing to catch up.
-  kit.lastFrame = (kit.lastFrame != 0 && now < target + kit.framePeriod) ? target : now;
+  kit.lastFrame = (kit.lastFrame != 0 && now < target + period) ? target : now;
 }
 
 // Asked for by a second copy: the window comes back if minimised and to the
@@ -477,8 +511,10 @@ void WindowPointToCanvas(int* x, int* y) {
 int PresentFrame() {
   if (!kit.running) return -1;
   if (CanvasFrameChanged()) {
+    kit.unchangedFrames = 0;
     ShowFrame(CanvasFinishFrame(true));
   } else {
+    if (kit.unchangedFrames < kFramesBeforeRest) ++kit.unchangedFrames;
     CanvasFinishFrame(false);
   }
   if (!kit.frameShown) {

@@ -88,19 +88,11 @@ void CountFramesLater(SoundEntry* entry, const char* path, int rate) {
   const SoundContent content = entry->sound.stream->content;
   QueueSurveyJob([file, content, rate, result](const std::atomic<bool>& quit) {
     if (result.expired()) return;
-    SoundPipe pipe;
-    if (!OpenSoundPipe(*file, content, rate, &pipe)) return;
-    static thread_local std::vector<std::int16_t> scratch(std::size_t{8192} * kMixChannels);
-    std::int64_t frames = 0;
-    while (!quit.load(std::memory_order_relaxed) && !result.expired()) {
-      const int got = PullSoundFrames(&pipe, scratch.data(), 8192);
-      frames += got;
-      if (got < 8192) {
-        if (auto counted = result.lock()) counted->store(frames, std::memory_order_release);
-        break;
-      }
-    }
-    CloseSoundPipe(&pipe);
+    const std::int64_t frames = CountDeviceFrames(*file, content, rate, [&] {
+      return quit.load(std::memory_order_relaxed) || result.expired();
+    });
+    if (frames < 0) return;
+    if (auto counted = result.lock()) counted->store(frames, std::memory_order_release);
   });
 }
 

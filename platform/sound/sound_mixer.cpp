@@ -314,15 +314,25 @@ void MixVoices(SoundMixer* mixer, std::int16_t* out, int frames) {
     int block = std::min(kBlockFrames, frames - start);
     std::fill(sum, sum + block * kMixChannels, 0.0f);
     const int count = mixer->voiceCount.load(std::memory_order_acquire);
+    bool heard = false;
     for (int i = 0; i < count; ++i) {
       MixVoice& voice = VoiceAt(mixer, i);
       if (!voice.playing) continue;
+      heard = true;
       AddVoice(&voice, sum, block, voice.level.load(std::memory_order_relaxed));
       PublishVoice(&voice);
     }
-    if (mixer->tailFrames > 0) AddTail(mixer, sum, block);
-    LimitSum(mixer, sum, block);
+    if (mixer->tailFrames > 0) {
+      heard = true;
+      AddTail(mixer, sum, block);
+    }
     std::int16_t* to = out + static_cast<std::size_t>(start) * kMixChannels;
+    // Nothing playing and the limiter at rest: silence, as the sum would give.
+    if (!heard && mixer->limiterGain == 1.0f) {
+      std::fill(to, to + block * kMixChannels, std::int16_t{0});
+      continue;
+    }
+    LimitSum(mixer, sum, block);
     for (int i = 0; i < block * kMixChannels; ++i) to[i] = Saturate(sum[i]);
   }
 }

@@ -51,3 +51,24 @@ std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int deviceRate) {
   if (total < 0 || pipe.source.spec.rate <= 0) return -1;
   return total * deviceRate / pipe.source.spec.rate + 1;
 }
+
+std::int64_t CountDeviceFrames(const SoundFile& file, const SoundContent& content, int deviceRate,
+                               const std::function<bool()>& stop) {
+  SoundSource source;
+  if (deviceRate <= 0 || !OpenSoundSource(file, content, &source)) return -1;
+  std::vector<float> piece(static_cast<std::size_t>(kPieceFrames) * source.spec.channels);
+  std::int64_t frames = 0;
+  for (;;) {
+    if (stop()) {
+      frames = -1;
+      break;
+    }
+    const int read = ReadSoundSource(&source, piece.data(), kPieceFrames);
+    frames += read;
+    if (read < kPieceFrames) break;
+  }
+  const std::int64_t rate = source.spec.rate;
+  CloseSoundSource(&source);
+  if (frames < 0 || rate <= 0) return -1;
+  return (frames * deviceRate + rate - 1) / rate;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/sound/sound_convert.h"
@@ -27,3 +28,10 @@ void CloseSoundPipe(SoundPipe* pipe);
 // The device frames a pipe will give, as far as the source knows its length;
 // -1 when it does not.
 std::int64_t ExpectedDeviceFrames(const SoundPipe& pipe, int deviceRate);
+
+// The device frames a pipe over the file would give, counted by reading the
+// source to its end in the pipe's own pieces without converting it (n
+// frames at rate r convert to ceil(n * device rate / r)). -1 when the file
+// cannot be read as content, or when stop says so between two pieces.
+std::int64_t CountDeviceFrames(const SoundFile& file, const SoundContent& content, int deviceRate,
+                               const std::function<bool()>& stop);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "kit_fixture.h"
 #include "platform/desktop/font_lookup.h"
@@ -200,6 +202,87 @@ TEST_F(Drawing, UnchangedFrameIsNotDrawnAgainButAChangedOneIs) {
   EXPECT_TRUE(CanvasFrameChanged());
   PresentFrame();
   EXPECT_EQ(Pixel(5, 5), Opaque(0, 0, 255));
+}
+
+// A changed frame is drawn again only where it changed; every pixel is the
+// one a frame drawn whole gives. Frames of rectangles (filled, outlined,
+// blended), texts and images (opaque and transparent, some of them drawn
+// on between frames), partly off the edges, changing a few at a time:
+// each is drawn twice, changed from the frame before and then whole.
+TEST_F(Drawing, AChangedFrameDrawnWhereItChangedHasThePixelsOfOneDrawnWhole) {
+  const int font = CreateFontToHandle("ＭＳ ゴシック", 18, -1, kFontAntialiased);
+  ASSERT_GE(font, 0);
+  const int opaque = MakeImage(60, 30, 0);
+  const int clear = MakeImage(80, 40, 1);
+  ASSERT_GE(opaque, 0);
+  ASSERT_GE(clear, 0);
+  struct Item {
+    int kind;  // 0 rect, 1 outline, 2 text, 3 image, 4 transparent image
+    int x, y, w, h, colour, alpha;
+  };
+  std::mt19937 random(20261217);
+  auto any = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  auto make = [&] {
+    return Item{any(0, 4),
+                any(-40, 1300),
+                any(-40, 740),
+                any(1, 200),
+                any(1, 120),
+                any(0, 0xFFFFFF),
+                any(0, 3) == 0 ? any(0, 254) : 255};
+  };
+  std::vector<Item> items(40);
+  for (Item& item : items) item = make();
+  auto draw = [&] {
+    ClearDrawTarget();
+    for (const Item& item : items) {
+      SetBlendMode(kBlendAlpha, item.alpha);
+      switch (item.kind) {
+        case 0:
+        case 1:
+          DrawRect(item.x, item.y, item.x + item.w, item.y + item.h, item.colour, item.kind == 0);
+          break;
+        case 2:
+          DrawFormattedText(item.x, item.y, item.colour, font, "%d ドラム", item.w);
+          break;
+        default:
+          DrawImage(item.x, item.y, item.kind == 3 ? opaque : clear, item.kind == 4);
+          break;
+      }
+    }
+    SetBlendMode(kBlendNone, 255);
+  };
+  const std::size_t pixels = std::size_t{1280} * 720;
+  for (int frame = 0; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    for (int change = any(1, 3); change > 0; --change) {
+      Item& item = items[static_cast<std::size_t>(any(0, 39))];
+      if (any(0, 1) == 0) {
+        item = make();
+      } else {
+        item.x += any(-5, 5);
+        item.y += any(-5, 5);
+      }
+    }
+    if (frame % 7 == 3) {
+      // Drawn on between frames: an image's every use differs.
+      ASSERT_EQ(SetDrawTarget(any(0, 1) == 0 ? opaque : clear), 0);
+      DrawRect(any(0, 40), any(0, 20), any(0, 80), any(0, 40), any(0, 0xFFFFFF), 1);
+      ASSERT_EQ(SetDrawTarget(kBackBuffer), 0);
+    }
+    draw();
+    ASSERT_TRUE(CanvasFrameChanged());
+    const std::uint32_t* changed = CanvasFinishFrame(true);
+    const std::vector<std::uint32_t> part(changed, changed + pixels);
+    CanvasInvalidate();
+    draw();
+    const std::uint32_t* whole = CanvasFinishFrame(true);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < pixels; ++i) differ += part[i] != whole[i] ? 1 : 0;
+    ASSERT_EQ(differ, 0u) << "pixels that differ from the frame drawn whole";
+  }
 }
 
 // What the window itself shows (the dummy driver keeps it in memory).

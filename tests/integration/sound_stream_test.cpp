@@ -174,6 +174,32 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundStreamDecodeTest,
                            return name;
                          });
 
+// The length counted for a file that only estimates it, read without
+// converting, is the number of frames a pipe over it gives, whatever the
+// file's rate, channels or format; a count that is asked to stop gives none.
+TEST(SoundFrameCountTest, CountsWhatAPipeGivesWithoutConverting) {
+  for (const char* name : {"song.mp3", "tone_plain.mp3", "song_vorbis.ogg", "song_5_1.ogg",
+                           "tone_pcm16_mono_44k.wav", "song.opus"}) {
+    SCOPED_TRACE(name);
+    const std::string path = FixturePath(name);
+    const std::size_t given = DecodeStart(path, 60 * kRate).size() / 2;
+    ASSERT_GT(given, 0u);
+    SoundFile file;
+    ASSERT_TRUE(OpenSoundFile(path.c_str(), &file));
+    std::vector<std::uint8_t> first(std::min<std::size_t>(file.size, 1 << 20));
+    ASSERT_EQ(ReadSoundFileAt(file, 0, first.data(), first.size()),
+              static_cast<std::int64_t>(first.size()));
+    SoundBytes bytes;
+    bytes.data = first.data();
+    bytes.size = first.size();
+    const SoundContent content = DetectSoundContent(bytes);
+    EXPECT_EQ(CountDeviceFrames(file, content, kRate, [] { return false; }),
+              static_cast<std::int64_t>(given));
+    EXPECT_EQ(CountDeviceFrames(file, content, kRate, [] { return true; }), -1);
+    CloseSoundFile(&file);
+  }
+}
+
 // ---- every format, played from its file -------------------------------------
 
 // Three seconds in every format the board plays (see make_fixtures.sh): more

@@ -1,6 +1,8 @@
 // The board kept as it changes: saves handed off the frame loop soon after
 // a change, failures said on the board and tried again, unreadable board
 // files kept, and a save cut short finished at the next start.
+#include "app/board_saves.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -71,6 +73,24 @@ TEST_F(BoardSaves, AChangeIsWrittenWithinTwoSecondsAndNoFrameWaitsForTheDisk) {
     FakeFinishBackground();
   }
   EXPECT_GE(fake.backgroundJobs - before, 1);
+}
+
+// The frames look at the board's texts only now and then; a change made
+// just after a look, right before the end, is still what the end saves.
+TEST_F(BoardSaves, AChangeJustBeforeTheEndIsSavedByIt) {
+  WriteFile("config.txt", "70\n70\n1\n");
+  StartBoard();
+  fake.backgroundHeld = true;
+  for (int i = 0; i < 10; ++i) {
+    fake.now += kFrameMs;
+    Frame(100, 700, 0);
+  }
+  board_->playMode = 0;
+  fake.now += 1;
+  Frame(100, 700, 0);
+  EXPECT_EQ(ReadFile("config.txt"), "70\n70\n1\n");
+  ASSERT_TRUE(FinishBoardSaves(board_));
+  EXPECT_EQ(ReadFile("config.txt"), "70.000000\n70.000000\n0\n");
 }
 
 TEST_F(BoardSaves, AFailedSaveIsShownUntilALaterOneSucceedsAndTheChangeIsKept) {
