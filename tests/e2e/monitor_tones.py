@@ -19,7 +19,8 @@
       the loudest level any of the frequencies reaches in a window of
       WINDOW frames, over the whole recording, window by window.
   monitor_tones.py time STAMPS FRAME
-      the wall clock (s) when FRAME was recorded.
+      the wall clock (s) when FRAME was recorded (reckoned back from the
+      read that brought it).
   monitor_tones.py onset RAW STAMPS WINDOW LEVEL FREQ...
       the wall clock (s) when the first window of WINDOW frames whose
       loudest of the frequencies is above LEVEL was recorded; nan if none.
@@ -122,11 +123,14 @@ def loudest(samples, freqs):
 
 
 def wall_time(stamps_path, frame):
+    # A read hands over what came since the one before (parec's first one
+    # a good deal of it): the frame was recorded as long before the read
+    # as the frames after it in that read last.
     with open(stamps_path) as stamps:
         for line in stamps:
             ns, count = line.split()
             if int(count) >= frame:
-                return int(ns) / 1e9
+                return int(ns) / 1e9 - (int(count) - frame) / RATE
     return float("nan")
 
 

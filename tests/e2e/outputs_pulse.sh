@@ -113,8 +113,9 @@ PREVIEW_FREQ=2000 SHORT_FREQ=2600
 MAIN_NEXT_X=594 MAIN_NEXT_Y=339
 sounds=$work/sounds
 mkdir -p "$sounds" "$work/steps"
+# Three digits to a step's name, so that the steps join in their order.
 for k in $(seq 0 $((SHOW_STEPS - 1))); do
-  sox -R -D -n -r 48000 -c 2 -b 16 "$work/steps/$(printf %02d "$k").wav" \
+  sox -R -D -n -r 48000 -c 2 -b 16 "$work/steps/$(printf %03d "$k").wav" \
     synth "$STEP_SECONDS" sine "$(show_freq "$k")" gain -3
 done
 sox "$work"/steps/*.wav "$sounds/show.wav"
@@ -207,12 +208,18 @@ worst_on() {
 }
 show_on_cue() { worst_on cue; }
 # heard_since SINK SINCE : seconds from SINCE (wall clock) to the first
-# window of the sink's take that holds the show.
+# window of the sink's take that holds the show; when that is the take's
+# first window, the show was back before the recording began, and the
+# figure is only a bound.
 heard_since() {
-  local onset
+  local onset began
   # shellcheck disable=SC2086
   onset=$($tones onset "$(raw_of "$1")" "$(stamps_of "$1")" 4800 "$HEARD" $show_freqs)
-  awk -v a="$onset" -v b="$2" 'BEGIN { printf "%.2f", a - b }'
+  began=$($tones time "$(stamps_of "$1")" 0)
+  awk -v a="$onset" -v b="$2" -v r="$began" 'BEGIN {
+    printf "%.2f", a - b
+    if (a - r < 0.1) printf " at most (heard from the recording'"'"'s first frame, %.2f s after)", r - b
+  }'
 }
 now_s() { awk -v now="$EPOCHREALTIME" 'BEGIN { printf "%.3f", now }'; }
 
