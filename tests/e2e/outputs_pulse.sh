@@ -217,8 +217,8 @@ heard_since() {
   onset=$($tones onset "$(raw_of "$1")" "$(stamps_of "$1")" 4800 "$HEARD" $show_freqs)
   began=$($tones time "$(stamps_of "$1")" 0)
   awk -v a="$onset" -v b="$2" -v r="$began" 'BEGIN {
-    printf "%.2f", a - b
-    if (a - r < 0.1) printf " at most (heard from the recording'"'"'s first frame, %.2f s after)", r - b
+    printf "%.2f s", a - b
+    if (a - r < 0.1) printf " at most (heard from the recording'"'"'s first frame)"
   }'
 }
 now_s() { awk -v now="$EPOCHREALTIME" 'BEGIN { printf "%.3f", now }'; }
@@ -353,7 +353,7 @@ pactl load-module $(sink_line alt) >/dev/null
 back_asked=$(now_s)
 record alt
 check "the show is heard on alt again" wait_show alt
-echo "  heard again on alt $(heard_since alt "$back_asked") s after the sink came back"
+echo "  heard again on alt $(heard_since alt "$back_asked") after the sink came back"
 show_went_on alt "after the sink's return"
 check "and it leaves the default" wait_show_quiet main
 
@@ -374,7 +374,7 @@ start_pulse || exit 1
 back_asked=$(now_s)
 record alt
 check "the show is heard again after the server's restart" wait_show alt
-echo "  RESTART: heard again on alt $(heard_since alt "$back_asked") s after the server answered"
+echo "  RESTART: heard again on alt $(heard_since alt "$back_asked") after the server answered"
 record cue
 record main
 check "the band goes" within 30 output_shown
