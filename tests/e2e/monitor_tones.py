@@ -84,6 +84,7 @@ def frames(stamps_path):
 
 
 def mono(raw_path, first, end):
+    first = max(0, first)
     with open(raw_path, "rb") as raw:
         raw.seek(first * FRAME_BYTES)
         data = raw.read(max(0, end - first) * FRAME_BYTES)
