@@ -92,9 +92,12 @@ struct Outputs {
   bool audioUp = false;
   std::string driver;  // the driver the audio subsystem first started with
   std::uint32_t lastToken = 0;
+  // A close, or the keeper itself, is still unfinished: the audio
+  // subsystem must not be shut down meanwhile.
   std::atomic<bool> leftOpen{false};
-  // Closes left unfinished, kept here until the process ends (their helper
-  // threads may still post to them).
+  std::atomic<bool> keeperLeft{false};
+  // Closes left unfinished, kept here until each has ended (their helper
+  // threads still post to them).
   std::mutex leftLock;
   std::vector<void*> leftBehind;
 };
@@ -190,6 +193,29 @@ void CloseDevice(SDL_AudioDeviceID device, DeviceLink* link) {
   if (pending->done != nullptr) SDL_DestroySemaphore(pending->done);
   delete pending->link;
   delete pending;
+}
+
+// Frees the closes left unfinished that have ended since. Once none is
+// left, the audio subsystem may be shut down again: a close that was only
+// slow (a sound server's stream that took its time to end) does not keep
+// the keeper from starting the subsystem afresh after a server's restart,
+// which is what brings back the server's list of devices.
+void ReapClosed() {
+  Outputs& state = State();
+  std::lock_guard<std::mutex> hold(state.leftLock);
+  std::vector<void*>& left = state.leftBehind;
+  for (auto it = left.begin(); it != left.end();) {
+    PendingClose* pending = static_cast<PendingClose*>(*it);
+    if (SDL_SemTryWait(pending->done) != 0) {
+      ++it;
+      continue;
+    }
+    SDL_DestroySemaphore(pending->done);
+    delete pending->link;
+    delete pending;
+    it = left.erase(it);
+  }
+  if (left.empty() && !state.keeperLeft.load()) state.leftOpen.store(false);
 }
 
 // Opens the named device ("" the default) paused, with its link. The first
@@ -397,6 +423,7 @@ bool StartAudio() {
 
 void KeepOutputs() {
   Outputs& state = State();
+  ReapClosed();
   if (!state.audioUp) StartAudio();
   std::vector<std::string> names;
   if (state.audioUp) names = DeviceNames();
@@ -575,6 +602,7 @@ void StopSoundOutputs() {
     // Inside a call to a sound server that hangs: left to the process's
     // end, with its devices.
     SDL_DetachThread(state.keeper);
+    state.keeperLeft.store(true);
     state.leftOpen.store(true);
   }
   state.keeper = nullptr;
@@ -586,6 +614,7 @@ void StopSoundOutputs() {
   }
   state.clockQuit.store(true);
   state.clock.join();
+  if (keeperEnded) ReapClosed();
   if (state.audioUp && !state.leftOpen.load()) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     state.audioUp = false;

@@ -54,8 +54,9 @@ OutputReport ReportSoundOutput(int output);
 std::vector<std::string> ListSoundOutputs();
 // A device went away (SDL's event): the keeper looks at once.
 void NoteSoundOutputRemoved();
-// True once a close was left unfinished: the audio subsystem must then not
-// be shut down (it would wait for the same device again).
+// True while a close left unfinished has not ended (or the keeper was left
+// inside a sound server that hangs): the audio subsystem must then not be
+// shut down (it would wait for the same device again).
 bool SoundOutputLeftOpen();
 // Called by the decode thread on itself: runs it ahead of the system's
 // ordinary threads where an unprivileged program may ask for that (a nice

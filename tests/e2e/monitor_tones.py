@@ -3,8 +3,9 @@
 
   monitor_tones.py record RAW STAMPS
       copies what parec writes to stdin (16-bit stereo) into RAW and notes,
-      after each read, the wall clock (ns) and the frames read so far
-      ("ns frames" a line) into STAMPS.
+      after a read that brings a fiftieth of a second more at the least,
+      the wall clock (ns) and the frames read so far ("ns frames" a line)
+      into STAMPS.
   monitor_tones.py frames STAMPS
       the frames recorded so far.
   monitor_tones.py levels RAW FROM TO FREQ...
@@ -18,15 +19,21 @@
       the loudest level any of the frequencies reaches in a window of
       WINDOW frames, over the whole recording, window by window.
   monitor_tones.py time STAMPS FRAME
-      the wall clock (s) when FRAME was recorded.
+      the wall clock (s) when FRAME was recorded (reckoned back from the
+      read that brought it).
+  monitor_tones.py onset RAW STAMPS WINDOW LEVEL FREQ...
+      the wall clock (s) when the first window of WINDOW frames whose
+      loudest of the frequencies is above LEVEL was recorded; nan if none.
 """
+import array
 import math
-import struct
+import os
 import sys
 import time
 
 FRAME_BYTES = 4
 RATE = 48000
+STAMP_FRAMES = RATE // 50
 
 
 def record(raw_path, stamps_path):
@@ -34,6 +41,7 @@ def record(raw_path, stamps_path):
     stamps = open(stamps_path, "w", buffering=1)
     source = sys.stdin.buffer
     total = 0
+    stamped = -STAMP_FRAMES
     pending = b""
     while True:
         chunk = source.read1(65536)
@@ -46,31 +54,45 @@ def record(raw_path, stamps_path):
         whole = len(pending) // FRAME_BYTES * FRAME_BYTES
         total += whole // FRAME_BYTES
         pending = pending[whole:]
-        stamps.write(f"{now} {total}\n")
+        # parec hands over a few milliseconds at a time: a line for each
+        # would make the file, read on every look, grow by megabytes.
+        if total - stamped >= STAMP_FRAMES:
+            stamps.write(f"{now} {total}\n")
+            stamped = total
     raw.close()
     stamps.close()
 
 
 def frames(stamps_path):
-    last = 0
+    # The last whole line: the file is read from its end.
     try:
-        with open(stamps_path) as stamps:
-            for line in stamps:
-                parts = line.split()
-                if len(parts) == 2:
-                    last = int(parts[1])
+        with open(stamps_path, "rb") as stamps:
+            stamps.seek(0, os.SEEK_END)
+            size = stamps.tell()
+            stamps.seek(max(0, size - 256))
+            tail = stamps.read().decode()
     except FileNotFoundError:
-        pass
-    return last
+        return 0
+    for line in reversed(tail.split("\n")):
+        parts = line.split()
+        if len(parts) == 2 and line.endswith(parts[1]):
+            try:
+                return int(parts[1])
+            except ValueError:
+                continue
+    return 0
 
 
 def mono(raw_path, first, end):
+    first = max(0, first)
     with open(raw_path, "rb") as raw:
         raw.seek(first * FRAME_BYTES)
         data = raw.read(max(0, end - first) * FRAME_BYTES)
-    count = len(data) // 2
-    values = struct.unpack(f"<{count}h", data[: count * 2])
-    return [(values[i] + values[i + 1]) / 65536.0 for i in range(0, count - 1, 2)]
+    values = array.array("h")
+    values.frombytes(data[: len(data) // FRAME_BYTES * FRAME_BYTES])
+    if sys.byteorder != "little":
+        values.byteswap()
+    return [(a + b) / 65536.0 for a, b in zip(values[0::2], values[1::2])]
 
 
 def level(samples, freq):
@@ -102,11 +124,14 @@ def loudest(samples, freqs):
 
 
 def wall_time(stamps_path, frame):
+    # A read hands over what came since the one before (parec's first one
+    # a good deal of it): the frame was recorded as long before the read
+    # as the frames after it in that read last.
     with open(stamps_path) as stamps:
         for line in stamps:
             ns, count = line.split()
             if int(count) >= frame:
-                return int(ns) / 1e9
+                return int(ns) / 1e9 - (int(count) - frame) / RATE
     return float("nan")
 
 
@@ -136,6 +161,21 @@ def main():
             worst = max(worst, loudest(samples, freqs)[1])
             start += window
         print(f"{worst:.5f}")
+    elif mode == "onset":
+        window = int(sys.argv[4])
+        threshold = float(sys.argv[5])
+        freqs = [float(f) for f in sys.argv[6:]]
+        start = 0
+        found = None
+        while found is None:
+            samples = mono(sys.argv[2], start, start + window)
+            if len(samples) < window:
+                break
+            if loudest(samples, freqs)[1] > threshold:
+                found = start
+            start += window // 2
+        when = float("nan") if found is None else wall_time(sys.argv[3], found)
+        print(f"{when:.3f}")
     elif mode == "time":
         print(f"{wall_time(sys.argv[2], int(sys.argv[3])):.3f}")
     else:

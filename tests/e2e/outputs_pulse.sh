@@ -61,12 +61,14 @@ export PULSE_SERVER=unix:$pulse_dir/native
 sink_line() {  # sink_line NAME : the module line of a null sink called NAME
   echo "module-null-sink sink_name=$1 rate=48000 channels=2 sink_properties=device.description=$1"
 }
+# The socket opens last, once the sinks are there, as a server's own start
+# has it: a board that connects at once finds every sink.
 {
-  echo "load-module module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1"
   echo "load-module $(sink_line main)"
   echo "load-module $(sink_line alt)"
   echo "load-module $(sink_line cue)"
   echo "set-default-sink main"
+  echo "load-module module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1"
 } >"$pulse_dir/server.pa"
 
 start_pulse() {
@@ -111,8 +113,9 @@ PREVIEW_FREQ=2000 SHORT_FREQ=2600
 MAIN_NEXT_X=594 MAIN_NEXT_Y=339
 sounds=$work/sounds
 mkdir -p "$sounds" "$work/steps"
+# Three digits to a step's name, so that the steps join in their order.
 for k in $(seq 0 $((SHOW_STEPS - 1))); do
-  sox -R -D -n -r 48000 -c 2 -b 16 "$work/steps/$(printf %02d "$k").wav" \
+  sox -R -D -n -r 48000 -c 2 -b 16 "$work/steps/$(printf %03d "$k").wav" \
     synth "$STEP_SECONDS" sine "$(show_freq "$k")" gain -3
 done
 sox "$work"/steps/*.wav "$sounds/show.wav"
@@ -169,12 +172,18 @@ wait_show_quiet() {
   return 1
 }
 # The step of the show heard in the sink's last 0.4 s against the one due
-# by the clock since it started: "heard due".
+# by the clock since it started: "heard due". Read from the first window
+# that holds the show (a minute at most): a gap of a loaded machine is no
+# place of the show's.
 show_place() {
   local end loudest freq now
-  end=$(frames_of "$1")
-  # shellcheck disable=SC2086
-  loudest=$($tones loudest "$(raw_of "$1")" $((end - 19200)) "$end" $show_freqs)
+  for _ in $(seq 600); do
+    end=$(frames_of "$1")
+    # shellcheck disable=SC2086
+    loudest=$($tones loudest "$(raw_of "$1")" $((end - 19200)) "$end" $show_freqs)
+    above "${loudest#* }" "$HEARD" && break
+    sleep 0.1
+  done
   freq=${loudest% *}
   above "${loudest#* }" "$HEARD" || freq=-1000
   now=$($tones time "$(stamps_of "$1")" "$end")
@@ -198,6 +207,20 @@ worst_on() {
   $tones worst "$(raw_of "$sink")" 24000 ${*:-$show_freqs}
 }
 show_on_cue() { worst_on cue; }
+# heard_since SINK SINCE : seconds from SINCE (wall clock) to the first
+# window of the sink's take that holds the show; when that is the take's
+# first window, the show was back before the recording began, and the
+# figure is only a bound.
+heard_since() {
+  local onset began
+  # shellcheck disable=SC2086
+  onset=$($tones onset "$(raw_of "$1")" "$(stamps_of "$1")" 4800 "$HEARD" $show_freqs)
+  began=$($tones time "$(stamps_of "$1")" 0)
+  awk -v a="$onset" -v b="$2" -v r="$began" 'BEGIN {
+    printf "%.2f s", a - b
+    if (a - r < 0.1) printf " at most (heard from the recording'"'"'s first frame)"
+  }'
+}
 now_s() { awk -v now="$EPOCHREALTIME" 'BEGIN { printf "%.3f", now }'; }
 
 slot_x() { echo $(((($1 - 1) % 5) * 200 + 115)); }
@@ -280,7 +303,7 @@ check "no mark while the main output plays" within 30 output_shown
 # ---- the show on main, a preview on cue ----------------------------------
 click_slot 1
 show_started=$(now_s)
-check "the show is heard on main" wait_heard main "$(show_freq 0)"
+check "the show is heard on main" wait_show main
 ctrl_click_slot 2
 check "Ctrl+click previews: heard on cue" wait_heard cue "$PREVIEW_FREQ"
 check "the previewed slot shows its band" within 30 preview_shown 2
@@ -297,7 +320,7 @@ check "and the show" wait_show_quiet main
 # The show again, from its start.
 click_slot 1
 show_started=$(now_s)
-check "the show plays again after stop all" wait_heard main "$(show_freq 0)"
+check "the show plays again after stop all" wait_show main
 check "a button started again shows that it plays" within 30 eval 'shot s && pixel_is $(slot_x 1) $(slot_y 1) "$RED"'
 
 # ---- the main output switched with the mouse while the show plays ---------
@@ -330,7 +353,7 @@ pactl load-module $(sink_line alt) >/dev/null
 back_asked=$(now_s)
 record alt
 check "the show is heard on alt again" wait_show alt
-echo "  heard again on alt $(seconds_since "$back_asked") s after the sink came back (the recording's start included)"
+echo "  heard again on alt $(heard_since alt "$back_asked") after the sink came back"
 show_went_on alt "after the sink's return"
 check "and it leaves the default" wait_show_quiet main
 
@@ -350,11 +373,11 @@ check "it ends by itself, not before its 3 s" above "$short_took" 2.9
 start_pulse || exit 1
 back_asked=$(now_s)
 record alt
+check "the show is heard again after the server's restart" wait_show alt
+echo "  RESTART: heard again on alt $(heard_since alt "$back_asked") after the server answered"
 record cue
 record main
-check "the show is heard again after the server's restart" wait_show alt
 check "the band goes" within 30 output_shown
-echo "  RESTART: heard again $(seconds_since "$back_asked") s after the server came back (the recording's start included)"
 show_went_on alt "after the server's restart"
 ctrl_click_slot 2
 check "previews work again on the new cue" wait_heard cue "$PREVIEW_FREQ"

@@ -476,4 +476,38 @@ TEST(SoundStalledDeviceTest, SoundStartedWhileTheDeviceStallsPlaysFromItsStart) 
   RestoreAudioEnvironment(saved);
 }
 
+// A device that is not there at the start and appears later (here the disk
+// driver's file, whose folder is made only once the board runs): the
+// output looks for it again by itself, with no restart of the sound layer,
+// and a sound started meanwhile is heard on it once it opens.
+TEST(SoundLateDeviceTest, DeviceThatAppearsLaterIsOpenedAndHeard) {
+  SDL_Init(0);
+  AudioEnvironment saved = SaveAudioEnvironment();
+  const std::string folder = MakeTestFolder("late_device");
+  ASSERT_FALSE(folder.empty());
+  const std::string later = folder + "/later";
+  const std::string capture = later + "/out.raw";
+  SetEnvironment("SDL_AUDIODRIVER", "disk");
+  SetEnvironment("SDL_DISKAUDIOFILE", capture.c_str());
+  ASSERT_TRUE(OpenSoundDevice());
+  EXPECT_EQ(GetSoundOutputState(kSoundOutputMain, nullptr, 0, nullptr), kOutputSilent)
+      << "no device while its file cannot be made";
+  const int sound = LoadSound(FixturePath("sine_1k.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  ASSERT_EQ(StartSound(sound, kPlayLoop, 1), 0);
+  ASSERT_TRUE(MakeFolder(later));
+  EXPECT_TRUE(WaitFor([] {
+    return GetSoundOutputState(kSoundOutputMain, nullptr, 0, nullptr) == kOutputPlaying;
+  })) << "the device that appeared is opened";
+  EXPECT_EQ(GetSoundState(sound), 1) << "the sound went on meanwhile";
+  EXPECT_TRUE(WaitForCapturedFrames(capture, 9600));
+  EXPECT_EQ(StopSound(sound), 0);
+  EXPECT_EQ(DeleteSound(sound), 0);
+  CloseSoundDevice();
+  const SampleSpan heard = FindLoudSpan(ReadCapture(capture), kLoud);
+  EXPECT_GT(heard.end, heard.begin) << "the sound started before the device is heard on it";
+  RemoveTestFolder(folder);
+  RestoreAudioEnvironment(saved);
+}
+
 }  // namespace
