@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/sound/sound_files.h"
+#include "platform/desktop/sound_files.h"
 
 struct FileCursor {
   SoundFile file;             // not owned

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound/sound_files.h"
+#include "platform/desktop/sound_files.h"
 #include "platform/sound/sound_pipe.h"
 #include "platform/sound/sound_samples.h"
 
