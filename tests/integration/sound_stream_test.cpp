@@ -129,7 +129,7 @@ std::vector<std::int16_t> Drain(StreamedSound* sound, StreamVoice* voice, std::u
     StreamSpan span = PeekStream(voice, serial, static_cast<int>(frames - taken.size() / 2));
     done = span.ended;
     taken.insert(taken.end(), span.samples, span.samples + span.frames * 2);
-    ConsumeStream(voice, span.frames);
+    ConsumeStream(voice, span, span.frames);
   }
   if (ended != nullptr) *ended = done;
   return taken;
@@ -455,6 +455,56 @@ TEST(SoundStreamTest, ANewStartBeginsAgainAfterTheHeadAndAStopEmptiesTheRing) {
   EXPECT_FALSE(voice->pipe.open) << "its decoder is closed";
   FreeLoadedSound(&sound);
 }
+
+// A restart of a playing voice while the mixer is in the middle of a block
+// of the old start: the decode thread begins the new start between the
+// mixer's peek and its take. Whether the take comes before the new start
+// is begun, after it, or after the new start's first frames are decoded,
+// the new start plays every frame past its head, from the first.
+struct LateTakeCase {
+  const char* name;
+  int servicesBeforeTake;  // decode steps of the new start before the late take
+};
+
+void PrintTo(const LateTakeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SoundStreamLateTakeTest : public testing::TestWithParam<LateTakeCase> {};
+
+TEST_P(SoundStreamLateTakeTest, ARestartLosesNoFrameToAMixOfTheOldStart) {
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(LongWavePath().c_str(), kRate, &sound));
+  ASSERT_NE(sound.stream, nullptr);
+  ASSERT_TRUE(AddStreamVoices(sound.stream, 1));
+  StreamVoice* voice = &sound.stream->voices[0];
+  RequestStreamStart(voice, 1, false);
+  ASSERT_EQ(Drain(sound.stream, voice, 1, 30000).size(), 60000u);
+  ServiceStreamVoice(sound.stream, voice);
+  const StreamSpan inFlight = PeekStream(voice, 1, 256);
+  ASSERT_EQ(inFlight.frames, 256) << "the old start has frames ready";
+
+  RequestStreamStart(voice, 2, false);
+  for (int i = 0; i < GetParam().servicesBeforeTake; ++i) ServiceStreamVoice(sound.stream, voice);
+  ConsumeStream(voice, inFlight, inFlight.frames);  // the old start's mix ends
+  std::vector<std::int16_t> second = Drain(sound.stream, voice, 2, 30000);
+  ASSERT_EQ(second.size(), 60000u);
+  std::size_t wrong = 0;
+  for (std::size_t f = 0; f < 30000; ++f) {
+    const std::int16_t expected = ToneSample(kHeadFrames + f);
+    wrong += second[f * 2] != expected || second[f * 2 + 1] != expected;
+  }
+  EXPECT_EQ(wrong, 0u) << "the frames from the head's end on, none skipped";
+  FreeLoadedSound(&sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, SoundStreamLateTakeTest,
+                         testing::Values(LateTakeCase{"TakeBeforeTheNewStartBegins", 0},
+                                         LateTakeCase{"TakeAfterItBegins", 1},
+                                         LateTakeCase{"TakeAfterItsFirstChunk", 2}),
+                         [](const testing::TestParamInfo<LateTakeCase>& test) {
+                           return std::string(test.param.name);
+                         });
 
 // The decoder reads the descriptor the sound keeps, not the path: a file
 // renamed or deleted while loaded still plays to its end.
