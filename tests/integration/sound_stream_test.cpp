@@ -263,6 +263,57 @@ TEST_P(SoundFromFileTest, LoopedTheSeamIsSampleExact) {
   FreeLoadedSound(&sound);
 }
 
+// An MP3 behind a long ID3v2 tag, played from its file and looped: the
+// load finds where its frames begin once, and every pass of every start
+// decodes from there, the same frames as the untagged file, pass after
+// pass.
+TEST(SoundStreamTest, ATaggedMp3LoopsFromItsFirstFrameEveryPass) {
+  const std::string untagged = FixturePath("song.mp3");
+  const std::vector<std::int16_t> whole = DecodeWhole(untagged);
+  const std::size_t frames = whole.size() / 2;
+  ASSERT_GT(frames, std::size_t{2} * kRate);
+
+  // An ID3v2.3 tag of one private frame, 100000 bytes of text.
+  constexpr std::uint32_t kFrameBytes = 100000;
+  constexpr std::uint32_t kTagBytes = 10 + kFrameBytes;
+  std::vector<std::uint8_t> bytes = {'I', 'D', '3', 3, 0, 0};
+  for (int shift : {21, 14, 7, 0})
+    bytes.push_back(static_cast<std::uint8_t>(kTagBytes >> shift & 127));
+  bytes.insert(bytes.end(), {'P', 'R', 'I', 'V'});
+  for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(kFrameBytes >> shift));
+  bytes.insert(bytes.end(), {0, 0});
+  for (std::uint32_t i = 0; i < kFrameBytes; ++i)
+    bytes.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  std::FILE* in = std::fopen(untagged.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in))
+    bytes.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(in);
+  const std::string path =
+      testing::TempDir() + "zarbelle_tagged_" + std::to_string(getpid()) + ".mp3";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(path.c_str(), kRate, &sound));
+  ASSERT_NE(sound.stream, nullptr);
+  EXPECT_EQ(sound.stream->content.start, 10 + kTagBytes) << "its frames begin after the tag";
+  ASSERT_TRUE(AddStreamVoices(sound.stream, 1));
+  StreamVoice* voice = &sound.stream->voices[0];
+  std::vector<std::int16_t> expected;
+  for (int pass = 0; pass < 3; ++pass) expected.insert(expected.end(), whole.begin(), whole.end());
+  for (std::uint32_t serial : {5u, 6u}) {
+    RequestStreamStart(voice, serial, true);
+    const std::vector<std::int16_t> heard = HeadThenRing(sound.stream, voice, serial, 3 * frames);
+    ASSERT_EQ(heard.size(), expected.size());
+    EXPECT_EQ(FirstDifference(heard, expected), 3 * frames) << "start " << serial;
+  }
+  FreeLoadedSound(&sound);
+  std::remove(path.c_str());
+}
+
 // Two voices of one sound started apart, their rings filled by turns: each
 // plays the whole sound from its own place in the file.
 TEST_P(SoundFromFileTest, SeveralVoicesOfOneSoundEachPlayItWhole) {
