@@ -33,3 +33,9 @@ stop_board
 python3 "$bench_dir/analyse.py" clicks "$scratch/presses.txt" "$trace_file" \
   "${BENCH_CLICK_BOARD:-songs}" >"$results/clicks.json"
 cat "$results/clicks.json"
+python3 - "$results/clicks.json" <<'PY'
+import json, sys
+c = json.load(open(sys.argv[1]))
+print(f"the audio callback: longest run {c['worst_callback_ms']:.3f} ms over {c['callbacks']} "
+      f"buffers (a mix: {c['mix']['median']:.3f} ms median, {c['mix']['max']:.3f} ms at most)")
+PY

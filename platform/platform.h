@@ -63,6 +63,15 @@ int ChangeWindowMode(int windowed);
 // 0, or -1 when a copy already runs or no window can be made. A missing
 // sound device is no failure.
 int InitKit();
+// Begins decoding these files in the background (paths from the current
+// directory) so that the LoadSound calls for them that follow return
+// sooner, each with what it would have given alone. What no LoadSound took
+// by the next PresentFrame is dropped; asking again for the same paths
+// while they are pending changes nothing. May come before InitKit: the
+// sound device is then opened at once. With no paths (nullptr, 0) it only
+// opens the device. 0, or -1 without a sound device or when another copy of
+// the program runs (InitKit will refuse to start).
+int PrefetchSounds(const char* const* paths, int count);
 // 1: frames and sounds go on while the window is inactive or minimised.
 int SetRunInBackground(int enabled);
 // Handles all pending window events without waiting; -1 once closed.
@@ -173,15 +182,6 @@ constexpr int kPlayLoop = 3;  // plays until stopped
 // (renaming or deleting the file does not stop it): only its first half
 // second is decoded at load, the rest while it plays.
 int LoadSound(const char* path, int playbackBuffers);
-// Begins decoding these files in the background (paths from the current
-// directory) so that the LoadSound calls for them that follow return
-// sooner, each with what it would have given alone. What no LoadSound took
-// by the next PresentFrame is dropped; asking again for the same paths
-// while they are pending changes nothing. May come before InitKit: the
-// sound device is then opened at once. With no paths (nullptr, 0) it only
-// opens the device. 0, or -1 without a sound device or when another copy of
-// the program runs (InitKit will refuse to start).
-int PrefetchSounds(const char* const* paths, int count);
 int StartSound(int sound, int playType, int fromStart);
 // 1 playing, 0 not playing, -1 invalid handle.
 int GetSoundState(int sound);

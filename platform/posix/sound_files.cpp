@@ -1,4 +1,4 @@
-#include "platform/sound/sound_files.h"
+#include "platform/desktop/sound_files.h"
 
 #include <errno.h>
 #include <fcntl.h>

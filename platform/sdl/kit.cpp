@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -378,6 +379,22 @@ int SetBackgroundColour(int r, int g, int b) {
 int ChangeWindowMode(int windowed) {
   config.windowed = windowed != 0;
   return 0;
+}
+
+// Before InitKit the device is opened here, so that decoding runs while
+// the window and the fonts are made. The one-copy lock is taken first, here
+// or in InitKit and nowhere else: a second copy, which InitKit refuses,
+// decodes nothing.
+int PrefetchSounds(const char* const* paths, int count) {
+  if (count < 0 || (paths == nullptr && count > 0)) return -1;
+  int rate = 0;
+  std::uint16_t format = 0;
+  int channels = 0;
+  if (!QuerySoundDevice(&rate, &format, &channels)) {
+    if (!TakeInstanceLock(kInstanceLockName)) return -1;
+    OpenSoundDevice();
+  }
+  return PrefetchSoundFiles(paths, count) ? 0 : -1;
 }
 
 int InitKit() {

@@ -3,8 +3,6 @@
 // the mixers run on the audio threads (or the outputs' clock), the
 // streamer and the prefetch workers on threads of their own (see
 // sound_output.h, sound_stream.h, sound_prefetch.h).
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -15,11 +13,11 @@
 #include <vector>
 
 #include "platform/common/timing_trace.h"
-#include "platform/desktop/instance_lock.h"
+#include "platform/desktop/free_memory.h"
+#include "platform/desktop/sound_files.h"
 #include "platform/platform.h"
 #include "platform/sound/sound_decode.h"
 #include "platform/sound/sound_device.h"
-#include "platform/sound/sound_files.h"
 #include "platform/sound/sound_mixer.h"
 #include "platform/sound/sound_output.h"
 #include "platform/sound/sound_pipe.h"
@@ -105,7 +103,7 @@ void EndPrefetch(SoundSystem* system) {
   if (!PrefetchPending(system->prefetcher)) return;
   DropPrefetch(&system->prefetcher);
   // The workers' scratch memory goes back to the system.
-  malloc_trim(0);
+  GiveBackFreeMemory();
 }
 
 }  // namespace
@@ -169,22 +167,11 @@ std::size_t HeldSoundBytes() {
   return System().table.heldBytes;
 }
 
-int PrefetchSounds(const char* const* paths, int count) {
+bool PrefetchSoundFiles(const char* const* paths, int count) {
   SoundSystem& system = System();
-  if (count < 0 || (paths == nullptr && count > 0)) return -1;
-  // Before InitKit the device is opened here, so that decoding runs while
-  // the window and the fonts are made. The one-copy lock InitKit takes is
-  // taken first: a second copy, which InitKit refuses, decodes nothing.
-  if (!system.open) {
-    const bool heldBefore = HoldsInstanceLock();
-    if (!TakeInstanceLock(kInstanceLockName)) return -1;
-    if (!OpenSoundDevice()) {
-      if (!heldBefore) ReleaseInstanceLock();
-      return -1;
-    }
-  }
+  if (!system.open || count < 0 || (paths == nullptr && count > 0)) return false;
   if (count > 0) StartPrefetch(&system.prefetcher, paths, count, system.rate);
-  return 0;
+  return true;
 }
 
 int LoadSound(const char* path, int playbackBuffers) {

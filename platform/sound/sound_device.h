@@ -17,6 +17,10 @@ void CloseSoundDevice();
 // Called as each frame is shown: the first one drops prefetched sounds that
 // nobody took.
 void SoundFrameShown();
+// Begins decoding the files in the background for the LoadSound calls that
+// follow (see PrefetchSounds). False when the device is not open or the
+// list is not one.
+bool PrefetchSoundFiles(const char* const* paths, int count);
 // Decoded sample bytes every loaded sound keeps in memory.
 std::size_t HeldSoundBytes();
 

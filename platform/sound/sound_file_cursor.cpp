@@ -2,10 +2,6 @@
 
 #include <stdio.h>
 
-FileCursor MakeFileCursor(const SoundFile& file) {
-  return MakeFileCursorFrom(file, 0);
-}
-
 FileCursor MakeFileCursorFrom(const SoundFile& file, std::int64_t origin) {
   FileCursor cursor;
   cursor.file = file;

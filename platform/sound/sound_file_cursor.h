@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/sound/sound_files.h"
+#include "platform/desktop/sound_files.h"
 
 struct FileCursor {
   SoundFile file;             // not owned
@@ -17,11 +17,9 @@ struct FileCursor {
   std::int64_t size = 0;      // bytes from the origin to the end, when the cursor was made
 };
 
-// The cursors are made with the file's size as it is then, not as it was
-// when it was opened: a file cut or grown since is read as it is now.
-
-FileCursor MakeFileCursor(const SoundFile& file);
-// The bytes of the file from origin on.
+// The bytes of the file from origin on. A cursor is made with the file's
+// size as it is then, not as it was when it was opened: a file cut or grown
+// since is read as it is now.
 FileCursor MakeFileCursorFrom(const SoundFile& file, std::int64_t origin);
 // Up to bytes from the position on, advancing it; 0 at the end or on an
 // error.

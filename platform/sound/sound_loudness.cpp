@@ -24,8 +24,8 @@ int TakeSoundLoudness(int, SoundLoudness*) {
 #include <memory>
 #include <vector>
 
+#include "platform/desktop/sound_files.h"
 #include "platform/platform.h"
-#include "platform/sound/sound_files.h"
 #include "platform/sound/sound_format.h"
 #include "platform/sound/sound_source.h"
 #include "platform/sound/sound_survey.h"

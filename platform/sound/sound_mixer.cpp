@@ -23,6 +23,7 @@ struct Span {
   const std::int16_t* samples = nullptr;
   int frames = 0;
   bool fromRing = false;
+  StreamSpan ring;  // what was peeked of the ring, when fromRing
 };
 
 // The voice has ended by itself, or been stopped: the board sees it ended.
@@ -54,6 +55,7 @@ Span NextSpan(MixVoice* voice, int most) {
   span.samples = ready.samples;
   span.frames = ready.frames;
   span.fromRing = true;
+  span.ring = ready;
   return span;
 }
 
@@ -117,7 +119,7 @@ void AddVoice(MixVoice* voice, float* sum, int frames, float target) {
     done += count;
     voice->mixedFrames += static_cast<std::uint64_t>(count);
     if (span.fromRing) {
-      ConsumeStream(voice->stream, count);
+      ConsumeStream(voice->stream, span.ring, count);
     } else if (voice->playing) {
       voice->position += static_cast<std::uint32_t>(count);
     }

@@ -32,19 +32,23 @@ struct StreamVoice;
 // the voice; a voice that is not playing may still point at them. A voice
 // of a streamed sound plays the sound's head from samples, then its ring.
 //
-// Who touches what: the main thread never writes a voice the audio thread
-// may be mixing. It posts its starts, stops and fades as commands (see
-// PostVoiceCommand), which whoever holds the mixer's lock applies: the
-// audio callback before each mix, or the main thread itself when it frees
-// a voice. Without a comment a field belongs to the lock's holder.
+// Who touches what is written at each field: main (the board's calls) and
+// mix, whoever holds the mixer's lock: the output device's callback on the
+// audio thread, the outputs' clock while no device calls back (see
+// sound_output.h), or main itself in the few places SoundMixer::lock
+// names. The main thread never writes a field mix owns: it posts its
+// starts, stops and fades as commands (see PostVoiceCommand), which mix
+// applies before its next block.
 struct MixVoice {
+  // mix only, down to the fade.
   const std::int16_t* samples = nullptr;  // interleaved stereo frames
   std::uint32_t frames = 0;
   std::uint32_t position = 0;  // the next frame to mix
   float gain = 1.0f;           // at the start of the next block
   // The gain the voice moves to, in a straight line over the next block:
-  // written by the main thread at any time (the board sets every button's
-  // level on every frame), read by the audio thread.
+  // main writes it at any time, without a lock (the board sets every
+  // button's level on every frame, and only a change is stored); mix reads
+  // it once a block, and ResetVoice sets it.
   std::atomic<float> level{1.0f};
   bool playing = false;
   bool loop = false;
@@ -58,18 +62,18 @@ struct MixVoice {
   std::uint32_t fadeFrames = 0;
   std::uint32_t fadeLeft = 0;
   // Whether the voice plays, as the board sees it at once: the start it
-  // last asked for (0 after a stop), main thread only; and the last start
-  // that ended by itself (ran out or faded out), written by the lock's
-  // holder. The voice plays while asked is not 0 and has not ended.
+  // last asked for (0 after a stop), main only; and the last start that
+  // ended by itself (ran out or faded out), mix writes, main reads. The
+  // voice plays while asked is not 0 and has not ended.
   std::uint32_t asked = 0;
   std::atomic<std::uint32_t> ended{0};
-  bool askedLoop = false;  // main thread: whether the start it asked for loops
+  bool askedLoop = false;  // main only: whether the start it asked for loops
 
   // Where the voice is, for the board to show: frames mixed of the current
   // start (a streamed voice counts every pass, one decoded whole only the
   // current one), and the frames its fade has left (0 when not fading).
-  // The lock's holder counts and publishes them after each mix, with the
-  // start they belong to; the main thread reads them.
+  // mix counts (mixedFrames, mix only) and publishes them after each block,
+  // with the start they belong to; main reads the three shown ones.
   std::uint64_t mixedFrames = 0;
   std::atomic<std::uint32_t> shownSerial{0};
   std::atomic<std::uint64_t> shownFrames{0};
@@ -107,31 +111,38 @@ constexpr int kMaxVoiceBlocks = 16384;  // a million voices, 128 KB of pointers
 constexpr std::uint32_t kCommandRing = 1024;
 
 struct SoundMixer {
-  // Held by the audio callback while it applies the commands and mixes
-  // (well under a millisecond), and by the main thread only to free a
-  // voice (a sound deleted), to apply the commands itself when the ring of
-  // them is full (the device has stopped calling back), and when the
-  // device is closed. Never held while calling into SDL's audio functions.
+  // Held by mix while it applies the commands and mixes a buffer (well
+  // under a millisecond), and by main only to free a voice (a sound
+  // deleted: the commands, and a stop that ramps the voice into the tail),
+  // to apply the commands itself when the ring of them is full (nothing has
+  // mixed for a while), and when the device is closed. Never held while
+  // calling into SDL's audio functions, and never while waiting for
+  // anything: what main does under it is as short as a block's mix.
   std::mutex lock;
-  std::unique_ptr<MixVoice[]> blocks[kMaxVoiceBlocks];  // made by the main thread
-  std::atomic<int> voiceCount{0};  // raised by the main thread (release), read by audio
-  std::vector<int> freeVoices;     // main thread only
-  // The commands: cell n % kCommandRing holds command n. The main thread
-  // writes commands [posted, ...) and raises posted; the lock's holder
-  // applies [applied, posted) and raises applied.
+  // Made by main once each (AcquireVoice), never moved or freed while
+  // anything mixes; mix reads the voices below voiceCount.
+  std::unique_ptr<MixVoice[]> blocks[kMaxVoiceBlocks];
+  std::atomic<int> voiceCount{0};  // main raises it (release) once a voice is made; mix reads
+  std::vector<int> freeVoices;     // main only
+  // The commands: cell n % kCommandRing holds command n. main writes
+  // commands [posted, ...) and raises posted; mix applies [applied, posted)
+  // and raises applied. Neither waits for the other.
   VoiceCommand commands[kCommandRing];
-  std::atomic<std::uint32_t> posted{0};
-  std::atomic<std::uint32_t> applied{0};
+  std::atomic<std::uint32_t> posted{0};   // main writes (release); mix reads
+  std::atomic<std::uint32_t> applied{0};  // mix writes (release); main reads
   // The last frames of voices that were stopped, already ramped down to
-  // silence: tail[0] is added to the next frame the device is given.
+  // silence: tail[0] is added to the next frame the device is given. mix
+  // only.
   float tail[kRampFrames * kMixChannels] = {};
   int tailFrames = 0;
-  // The audio thread's own notes for the timing trace: buffers mixed and
-  // the longest a callback took, in nanoseconds.
+  // The callback's own notes while the timing trace runs: buffers mixed
+  // and the longest a callback took, in nanoseconds. The device's callback
+  // writes them (MixSoundInto, under the lock); main reads and clears them
+  // once the device is closed, for the trace the benchmarks read.
   std::uint64_t callbacks = 0;
   std::uint64_t worstCallback = 0;
   // The limiter on the sum (see LimitSum): the gain it applies now and the
-  // frames it holds that gain before letting it rise again.
+  // frames it holds that gain before letting it rise again. mix only.
   float limiterGain = 1.0f;
   int limiterHold = 0;
 };

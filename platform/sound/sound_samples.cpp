@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/sound/sound_files.h"
+#include "platform/desktop/sound_files.h"
 #include "platform/sound/sound_mixer.h"
 
 namespace {

@@ -47,9 +47,15 @@ void BeginStart(StreamedSound* sound, StreamVoice* voice, std::uint32_t wanted) 
   voice->serial.store(0, std::memory_order_release);
   CloseSoundPipe(&voice->pipe);
   voice->loop = voice->wantedLoop.load(std::memory_order_acquire);
-  voice->read.store(0, std::memory_order_relaxed);
-  voice->written.store(0, std::memory_order_relaxed);
-  voice->passStart = 0;
+  // The new start's frames begin past everything the last one had: a mix
+  // of the last start still under way fails to move read from a value it
+  // peeked before, and the counters never run backwards.
+  const std::uint64_t first = std::max(voice->written.load(std::memory_order_relaxed),
+                                       voice->read.load(std::memory_order_acquire)) +
+                              1;
+  voice->written.store(first, std::memory_order_relaxed);
+  voice->read.store(first, std::memory_order_release);
+  voice->passStart = first;
   voice->serving = wanted;
   const bool more = OpenPastHead(sound, voice);
   if (!more) CloseSoundPipe(&voice->pipe);
@@ -266,15 +272,20 @@ StreamSpan PeekStream(StreamVoice* voice, std::uint32_t serial, int most) {
     }
   }
   const std::uint32_t index = static_cast<std::uint32_t>(read % kRingFrames);
+  // Counters of a start begun since the serial was read may come from
+  // either start: nothing is taken unless they agree.
+  if (written < read) return span;
+  span.from = read;
   std::uint64_t ready = std::min<std::uint64_t>(written - read, kRingFrames - index);
   span.frames = static_cast<int>(std::min<std::uint64_t>(ready, static_cast<std::uint64_t>(most)));
   span.samples = voice->ring + std::size_t{index} * kMixChannels;
   return span;
 }
 
-void ConsumeStream(StreamVoice* voice, int frames) {
-  const std::uint64_t read = voice->read.load(std::memory_order_relaxed);
-  voice->read.store(read + static_cast<std::uint64_t>(frames), std::memory_order_release);
+void ConsumeStream(StreamVoice* voice, const StreamSpan& span, int frames) {
+  std::uint64_t from = span.from;
+  voice->read.compare_exchange_strong(from, span.from + static_cast<std::uint64_t>(frames),
+                                      std::memory_order_release, std::memory_order_relaxed);
 }
 
 bool StreamVoiceReady(const StreamVoice* voice, int frames) {

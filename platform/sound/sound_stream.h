@@ -5,12 +5,16 @@
 // voice's own decoder, decodes past the head and fills the ring behind it,
 // so the seam is sample-exact. The mixer only reads rings, never waits.
 //
-// Who touches what is written at each field: the main thread asks for
-// starts and stops, the decode thread owns the decoder and writes the ring,
-// the audio thread reads the ring of a voice it plays while the ring's
-// serial matches the start it plays. No thread waits for another: the ring's
-// counters are atomics, and the main thread hands sounds to the decode
-// thread and takes them back through short lists (see Streamer).
+// Who touches what is written at each field: main (the board's calls),
+// decode (the decode thread, or a test standing in for it) and mix (whoever
+// holds the voice's mixer's lock and mixes: the output device's callback,
+// the outputs' clock while no device calls back; see sound_mixer.h). The
+// main thread asks for starts and stops, the decode thread owns the decoder
+// and writes the ring, the mixer reads the ring of a voice it plays while
+// the ring's serial matches the start it plays. No thread waits for
+// another: the ring's counters are atomics, and the main thread hands
+// sounds to the decode thread and takes them back through short lists (see
+// Streamer).
 #pragma once
 
 #include <atomic>
@@ -20,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound/sound_files.h"
+#include "platform/desktop/sound_files.h"
 #include "platform/sound/sound_pipe.h"
 #include "platform/sound/sound_samples.h"
 
@@ -39,23 +43,28 @@ constexpr int kStreamChunkFrames = 4096;
 
 struct StreamVoice {
   // Ring: frames [read, written) are ready, at index % kRingFrames.
-  // The memory: made by the main thread with the voice; its frames written
-  // by the decode thread, read by the audio thread.
+  // The memory: made and freed by main while no other thread has the
+  // sound; its frames written by decode, read by mix.
   std::int16_t* ring = nullptr;
-  std::atomic<std::uint64_t> written{0};  // decode thread writes; audio reads
-  std::atomic<std::uint64_t> read{0};     // audio thread writes; decode reads
-  // The start the ring holds, 0 none: decode thread writes, audio reads.
+  // decode writes, mix reads. A new start begins both counters past every
+  // frame an earlier start used, so that they never run backwards.
+  std::atomic<std::uint64_t> written{0};
+  // mix moves it on from the value it peeked (ConsumeStream), and only
+  // from that one; decode reads it, and moves it to a new start's first
+  // frame, which a late move of an earlier start then leaves alone.
+  std::atomic<std::uint64_t> read{0};
+  // The start the ring holds, 0 none: decode writes, mix reads.
   std::atomic<std::uint32_t> serial{0};
-  // No frames will follow those written: decode thread writes, audio reads.
+  // No frames will follow those written: decode writes, mix reads.
   std::atomic<bool> ended{false};
 
-  // The start to play, 0 stopped: the main thread writes it for a start,
-  // the audio thread for a stop it applies or a fade-out that has reached
-  // silence (EndStreamStart); the decode thread reads it.
+  // The start to play, 0 stopped: main writes it for a start or a stop,
+  // mix for a stop it applies or a fade-out that has reached silence
+  // (EndStreamStart, which leaves a later start alone); decode reads it.
   std::atomic<std::uint32_t> wanted{0};
-  std::atomic<bool> wantedLoop{false};  // main thread writes; decode reads
+  std::atomic<bool> wantedLoop{false};  // main writes; decode reads
 
-  // Decode thread only.
+  // decode only.
   SoundPipe pipe;
   std::uint32_t serving = 0;
   bool loop = false;
@@ -63,8 +72,10 @@ struct StreamVoice {
   std::uint64_t passStart = 0;  // written when the decoder last began a pass
 };
 
-// Made and freed by the main thread (freed by the decode thread once it has
-// been handed over, see RemoveStream); read by the decode thread.
+// Made by main and freed by it, or by decode once it has been handed back
+// (see RemoveStream). Written only before it is handed to decode; read then
+// by main (a start plays the head, the length is shown), decode (the file,
+// the content, the head's length) and mix (the head's samples).
 struct StreamedSound {
   SoundFile file;
   SoundContent content;  // as the load found it; every decoder starts from it
@@ -105,14 +116,19 @@ bool ServiceStreamVoice(StreamedSound* sound, StreamVoice* voice);
 // ---- audio thread ----------------------------------------------------------
 
 // The ready frames of start serial that follow each other in the ring, and
-// whether the start has ended (nothing ready and nothing to come).
+// whether the start has ended (nothing ready and nothing to come); from,
+// the ring's read counter they start at.
 struct StreamSpan {
   const std::int16_t* samples = nullptr;
   int frames = 0;
   bool ended = false;
+  std::uint64_t from = 0;
 };
 StreamSpan PeekStream(StreamVoice* voice, std::uint32_t serial, int most);
-void ConsumeStream(StreamVoice* voice, int frames);
+// Takes frames of the span peeked: the ring's read counter moves on from
+// span.from, unless a new start has moved it meanwhile (the frames then
+// belonged to a start that is over, and the new one loses none).
+void ConsumeStream(StreamVoice* voice, const StreamSpan& span, int frames);
 // Whether the voice could be mixed for frames now without running dry: it
 // is stopped, its start has ended, or its ring holds that many frames of
 // the start it was asked for. Any thread; for tests that pace the mix.

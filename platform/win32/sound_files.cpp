@@ -1,7 +1,7 @@
 // The sound engine's files and page memory on Windows: files opened with
 // every sharing mode (a sound renamed or deleted while the board plays it
 // keeps playing), positioned reads, and VirtualAlloc's zero-filled pages.
-#include "platform/sound/sound_files.h"
+#include "platform/desktop/sound_files.h"
 
 #include <windows.h>
 

@@ -129,7 +129,7 @@ std::vector<std::int16_t> Drain(StreamedSound* sound, StreamVoice* voice, std::u
     StreamSpan span = PeekStream(voice, serial, static_cast<int>(frames - taken.size() / 2));
     done = span.ended;
     taken.insert(taken.end(), span.samples, span.samples + span.frames * 2);
-    ConsumeStream(voice, span.frames);
+    ConsumeStream(voice, span, span.frames);
   }
   if (ended != nullptr) *ended = done;
   return taken;
@@ -287,6 +287,57 @@ TEST_P(SoundFromFileTest, LoopedTheSeamIsSampleExact) {
   EXPECT_EQ(FirstDifference(heard, expected), wanted)
       << "the seams at frames " << frames << " and " << 2 * frames;
   FreeLoadedSound(&sound);
+}
+
+// An MP3 behind a long ID3v2 tag, played from its file and looped: the
+// load finds where its frames begin once, and every pass of every start
+// decodes from there, the same frames as the untagged file, pass after
+// pass.
+TEST(SoundStreamTest, ATaggedMp3LoopsFromItsFirstFrameEveryPass) {
+  const std::string untagged = FixturePath("song.mp3");
+  const std::vector<std::int16_t> whole = DecodeWhole(untagged);
+  const std::size_t frames = whole.size() / 2;
+  ASSERT_GT(frames, std::size_t{2} * kRate);
+
+  // An ID3v2.3 tag of one private frame, 100000 bytes of text.
+  constexpr std::uint32_t kFrameBytes = 100000;
+  constexpr std::uint32_t kTagBytes = 10 + kFrameBytes;
+  std::vector<std::uint8_t> bytes = {'I', 'D', '3', 3, 0, 0};
+  for (int shift : {21, 14, 7, 0})
+    bytes.push_back(static_cast<std::uint8_t>(kTagBytes >> shift & 127));
+  bytes.insert(bytes.end(), {'P', 'R', 'I', 'V'});
+  for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(kFrameBytes >> shift));
+  bytes.insert(bytes.end(), {0, 0});
+  for (std::uint32_t i = 0; i < kFrameBytes; ++i)
+    bytes.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  std::FILE* in = std::fopen(untagged.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in))
+    bytes.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(in);
+  const std::string path =
+      testing::TempDir() + "zarbelle_tagged_" + std::to_string(getpid()) + ".mp3";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(path.c_str(), kRate, &sound));
+  ASSERT_NE(sound.stream, nullptr);
+  EXPECT_EQ(sound.stream->content.start, 10 + kTagBytes) << "its frames begin after the tag";
+  ASSERT_TRUE(AddStreamVoices(sound.stream, 1));
+  StreamVoice* voice = &sound.stream->voices[0];
+  std::vector<std::int16_t> expected;
+  for (int pass = 0; pass < 3; ++pass) expected.insert(expected.end(), whole.begin(), whole.end());
+  for (std::uint32_t serial : {5u, 6u}) {
+    RequestStreamStart(voice, serial, true);
+    const std::vector<std::int16_t> heard = HeadThenRing(sound.stream, voice, serial, 3 * frames);
+    ASSERT_EQ(heard.size(), expected.size());
+    EXPECT_EQ(FirstDifference(heard, expected), 3 * frames) << "start " << serial;
+  }
+  FreeLoadedSound(&sound);
+  std::remove(path.c_str());
 }
 
 // Two voices of one sound started apart, their rings filled by turns: each
@@ -481,6 +532,56 @@ TEST(SoundStreamTest, ANewStartBeginsAgainAfterTheHeadAndAStopEmptiesTheRing) {
   EXPECT_FALSE(voice->pipe.open) << "its decoder is closed";
   FreeLoadedSound(&sound);
 }
+
+// A restart of a playing voice while the mixer is in the middle of a block
+// of the old start: the decode thread begins the new start between the
+// mixer's peek and its take. Whether the take comes before the new start
+// is begun, after it, or after the new start's first frames are decoded,
+// the new start plays every frame past its head, from the first.
+struct LateTakeCase {
+  const char* name;
+  int servicesBeforeTake;  // decode steps of the new start before the late take
+};
+
+void PrintTo(const LateTakeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SoundStreamLateTakeTest : public testing::TestWithParam<LateTakeCase> {};
+
+TEST_P(SoundStreamLateTakeTest, ARestartLosesNoFrameToAMixOfTheOldStart) {
+  LoadedSound sound;
+  ASSERT_TRUE(LoadSoundFile(LongWavePath().c_str(), kRate, &sound));
+  ASSERT_NE(sound.stream, nullptr);
+  ASSERT_TRUE(AddStreamVoices(sound.stream, 1));
+  StreamVoice* voice = &sound.stream->voices[0];
+  RequestStreamStart(voice, 1, false);
+  ASSERT_EQ(Drain(sound.stream, voice, 1, 30000).size(), 60000u);
+  ServiceStreamVoice(sound.stream, voice);
+  const StreamSpan inFlight = PeekStream(voice, 1, 256);
+  ASSERT_EQ(inFlight.frames, 256) << "the old start has frames ready";
+
+  RequestStreamStart(voice, 2, false);
+  for (int i = 0; i < GetParam().servicesBeforeTake; ++i) ServiceStreamVoice(sound.stream, voice);
+  ConsumeStream(voice, inFlight, inFlight.frames);  // the old start's mix ends
+  std::vector<std::int16_t> second = Drain(sound.stream, voice, 2, 30000);
+  ASSERT_EQ(second.size(), 60000u);
+  std::size_t wrong = 0;
+  for (std::size_t f = 0; f < 30000; ++f) {
+    const std::int16_t expected = ToneSample(kHeadFrames + f);
+    wrong += second[f * 2] != expected || second[f * 2 + 1] != expected;
+  }
+  EXPECT_EQ(wrong, 0u) << "the frames from the head's end on, none skipped";
+  FreeLoadedSound(&sound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Restarts, SoundStreamLateTakeTest,
+                         testing::Values(LateTakeCase{"TakeBeforeTheNewStartBegins", 0},
+                                         LateTakeCase{"TakeAfterItBegins", 1},
+                                         LateTakeCase{"TakeAfterItsFirstChunk", 2}),
+                         [](const testing::TestParamInfo<LateTakeCase>& test) {
+                           return std::string(test.param.name);
+                         });
 
 // The decoder reads the descriptor the sound keeps, not the path: a file
 // renamed or deleted while loaded still plays to its end.

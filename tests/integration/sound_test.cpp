@@ -393,6 +393,110 @@ TEST_F(SoundSdlDeviceTest, DeviceIsSixteenBitStereoNamedAfterTheProgram) {
   EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME), "Zarbelle");
 }
 
+// The audio thread mixing while the main thread sets levels as the level
+// strip does, every frame for every sound, whether or not they changed:
+// the playing sound is heard at full level, then, after one block's ramp,
+// at the new level, and at nothing in between.
+TEST_F(SoundSdlDeviceTest, ALevelSetWhileTheDeviceMixesIsHeardAtThatLevel) {
+  const std::vector<std::int16_t> in = ReadWavSamples(FixturePath("sine_1k.wav"));
+  const double in_rms = Rms(in.data(), in.data() + in.size());
+  const int sound = LoadSound(FixturePath("sine_1k.wav").c_str(), kBuffers);
+  std::vector<int> others;
+  for (int i = 0; i < 100; ++i)
+    others.push_back(LoadSound(FixturePath("tone_pcm16.wav").c_str(), 1));
+  ASSERT_GE(sound, 0);
+  ASSERT_GE(*std::min_element(others.begin(), others.end()), 0);
+  ASSERT_EQ(StartSound(sound, kPlayLoop, 1), 0);
+  // What was captured by the start is silence: 0.2 s of the sound from it.
+  ASSERT_TRUE(WaitForFrames(CapturedBytes(capture_) / kCaptureFrameBytes + 9600));
+  for (int frame = 0; frame < 60; ++frame) {
+    ASSERT_EQ(SetSoundVolume(25, sound), 0);
+    for (int other : others) ASSERT_EQ(SetSoundVolume(200, other), 0);
+  }
+  const std::size_t set_by = CapturedBytes(capture_) / kCaptureFrameBytes;
+  ASSERT_TRUE(WaitForFrames(set_by + 14400));
+  ASSERT_EQ(StopSound(sound), 0);
+
+  std::vector<std::int16_t> out = EndSession();
+  const SampleSpan heard = FindLoudSpan(out, 0);
+  // Windows of ten periods of the 1 kHz sine, from the first sound on, up
+  // to the stop's ramp.
+  constexpr std::size_t kWindow = 480 * 2;
+  std::vector<double> db;
+  for (std::size_t at = heard.begin; at + 2 * kWindow <= heard.end; at += kWindow) {
+    db.push_back(DecibelsBetween(Rms(&out[at], &out[at] + kWindow), in_rms));
+  }
+  const double expected_db = 50.0 * std::log10(25 / 255.0);
+  const auto full = [](double d) { return std::abs(d) < 0.01; };
+  const auto turned_down = [&](double d) { return std::abs(d - expected_db) < 0.1; };
+  const auto change = std::find_if_not(db.begin(), db.end(), full);
+  ASSERT_NE(change, db.end()) << "the level never changed";
+  // A buffer or two of the 0.2 s may have gone by before the start.
+  EXPECT_GE(change - db.begin(), 15) << "0.15 s at full level before the change";
+  // The ramp of one block falls in at most two windows.
+  const auto after = std::find_if(change, db.end(), turned_down);
+  EXPECT_LE(after - change, 2) << "the ramp is one block long";
+  ASSERT_GE(db.end() - after, 20) << "0.2 s at the new level";
+  EXPECT_TRUE(std::all_of(after, db.end(), turned_down))
+      << "nothing but the new level once it is reached";
+}
+
+// Sounds loaded and deleted by the hundred while another plays, some of
+// them playing (silently) when they are deleted: the voices made and freed
+// meanwhile take nothing from the one heard, which is its own samples,
+// loop after loop, unchanged.
+TEST_F(SoundSdlDeviceTest, SoundsAddedAndDeletedWhileOnePlaysTakeNothingFromIt) {
+  const std::vector<std::int16_t> in = ReadWavSamples(FixturePath("sine_1k.wav"));
+  const std::size_t in_frames = in.size() / 2;
+  const int sound = LoadSound(FixturePath("sine_1k.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  const std::size_t started_by = CapturedBytes(capture_) / kCaptureFrameBytes;
+  ASSERT_EQ(StartSound(sound, kPlayLoop, 1), 0);
+  ASSERT_TRUE(WaitForFrames(started_by + 4800));
+  const std::string tone = FixturePath("tone_pcm16.wav");
+  for (int round = 0; round < 3; ++round) {
+    std::vector<int> added;
+    for (int i = 0; i < 150; ++i) {
+      const int other = LoadSound(tone.c_str(), kBuffers);
+      ASSERT_GE(other, 0);
+      ASSERT_EQ(SetSoundVolume(0, other), 0);
+      if (i % 3 == 0) {
+        ASSERT_EQ(StartSound(other, kPlayLoop, 1), 0);
+      }
+      added.push_back(other);
+    }
+    for (std::size_t i = 0; i < added.size(); i += 2) ASSERT_EQ(DeleteSound(added[i]), 0);
+    for (std::size_t i = 1; i < added.size(); i += 2) ASSERT_EQ(DeleteSound(added[i]), 0);
+  }
+  // More than two loops of it after the start, however long the loads took.
+  const std::size_t churned_by = CapturedBytes(capture_) / kCaptureFrameBytes;
+  ASSERT_TRUE(WaitForFrames(std::max(churned_by + 4800, started_by + 2 * in_frames + 4800)));
+  ASSERT_EQ(GetSoundState(sound), 1);
+  ASSERT_EQ(StopSound(sound), 0);
+
+  std::vector<std::int16_t> out = EndSession();
+  // The sound's first frame that is not silent, in the file and in what
+  // was heard, lines the two up.
+  const std::size_t in_first = FindLoudSpan(in, 0).begin / 2;
+  const SampleSpan heard = FindLoudSpan(out, 0);
+  ASSERT_GE(heard.begin / 2, in_first);
+  const std::size_t start = heard.begin / 2 - in_first;
+  // Up to the stop, which ramps the last block down.
+  ASSERT_GT(heard.end / 2, start + 512);
+  const std::size_t checked = heard.end / 2 - 512 - start;
+  ASSERT_GT(checked, 2 * in_frames) << "more than two loops heard";
+  std::size_t wrong = 0;
+  std::size_t first_wrong = 0;
+  for (std::size_t f = 0; f < checked; ++f) {
+    const std::size_t at = (start + f) * 2;
+    const std::size_t from = (f % in_frames) * 2;
+    if (out[at] != in[from] || out[at + 1] != in[from + 1]) {
+      if (wrong++ == 0) first_wrong = f;
+    }
+  }
+  EXPECT_EQ(wrong, 0u) << "first at frame " << first_wrong << " of " << checked;
+}
+
 // No device at all: the sounds load as usual, play on the outputs' clock,
 // unheard, and end when they would have; the output says it is silent.
 TEST(SoundWithoutDeviceTest, SoundsLoadAndEndInTime) {

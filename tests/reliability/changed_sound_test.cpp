@@ -132,7 +132,7 @@ Driven Drive(StreamedSound* sound, StreamVoice* voice, std::uint32_t serial, int
       const StreamSpan span = PeekStream(voice, serial, 1 << 16);
       driven.ended = span.ended;
       if (span.frames == 0) break;
-      ConsumeStream(voice, span.frames);
+      ConsumeStream(voice, span, span.frames);
       taken += static_cast<std::uint64_t>(span.frames);
     }
     driven.frames += taken;
