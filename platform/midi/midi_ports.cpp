@@ -5,7 +5,6 @@
 
 #include <RtMidi.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +20,7 @@
 #endif
 
 #include "platform/common/midi_names.h"
+#include "platform/midi/midi_received.h"
 #include "platform/platform.h"
 
 namespace {
@@ -29,16 +29,7 @@ namespace {
 // lists, so the board never listens to itself.
 constexpr const char* kClientName = "Zarbelle";
 constexpr auto kListEvery = std::chrono::milliseconds(1000);
-constexpr std::size_t kRingSize = 512;  // messages held per input, a power of two
 constexpr std::size_t kOutgoingMost = 2048;
-
-// Received messages of one input: filled by RtMidi's thread of that input
-// (one producer), emptied by the frame (one consumer), without a lock.
-struct Ring {
-  std::array<MidiMessage, kRingSize> messages;
-  std::atomic<std::size_t> head{0};  // next to write
-  std::atomic<std::size_t> tail{0};  // next to read
-};
 
 struct Outgoing {
   int input;
@@ -74,7 +65,6 @@ struct Ports {
 
 Ports ports;
 Input inputs[kMidiInputsMost];
-Ring rings[kMidiInputsMost];
 
 void Quiet(RtMidiError::Type, const std::string&, void*) {}
 
@@ -94,17 +84,11 @@ std::string DeviceOf(const std::string& name) {
   return device;
 }
 
+// On RtMidi's thread of the input: into the input's queue for the frame.
 void Received(double, std::vector<unsigned char>* message, void* user) {
   const int input = static_cast<int>(reinterpret_cast<std::intptr_t>(user));
-  if (message == nullptr || message->empty() || message->size() > kMidiBytesMost) return;
-  Ring& ring = rings[input];
-  const std::size_t head = ring.head.load(std::memory_order_relaxed);
-  if (head - ring.tail.load(std::memory_order_acquire) >= kRingSize) return;  // full: dropped
-  MidiMessage& slot = ring.messages[head % kRingSize];
-  slot.input = input;
-  slot.length = static_cast<int>(message->size());
-  std::memcpy(slot.bytes, message->data(), message->size());
-  ring.head.store(head + 1, std::memory_order_release);
+  if (message == nullptr || message->size() > static_cast<std::size_t>(kMidiBytesMost)) return;
+  QueueMidiMessage(input, message->data(), static_cast<int>(message->size()));
 }
 
 RtMidi::Api ApiOf(int system) {
@@ -328,17 +312,6 @@ int MidiInputOpen(int input, int* openings) {
 int MidiInputHasLights(int input) {
   if (input < 0 || input >= kMidiInputsMost) return 0;
   return inputs[input].lights.load();
-}
-
-int TakeMidiMessage(MidiMessage* message) {
-  for (Ring& ring : rings) {
-    const std::size_t tail = ring.tail.load(std::memory_order_relaxed);
-    if (tail == ring.head.load(std::memory_order_acquire)) continue;
-    *message = ring.messages[tail % kRingSize];
-    ring.tail.store(tail + 1, std::memory_order_release);
-    return 1;
-  }
-  return 0;
 }
 
 void SendMidiToInput(int input, const unsigned char* bytes, int length) {

@@ -57,8 +57,8 @@ struct Kit {
   Uint64 lastFrame = 0;
   Uint64 framePeriod = 0;  // performance-counter ticks
   bool frameShown = false;
-  int inputFd = -2;      // what the pacing waits on for input; -1 none, -2 not looked up
-  bool oscWoke = false;  // the last frame's wait was ended by an OSC message
+  int inputFd = -2;         // what the pacing waits on for input; -1 none, -2 not looked up
+  bool remoteWoke = false;  // the last frame's wait was ended by OSC or MIDI
   bool fullScreen = false;
   WindowView view{};              // where the drawing lies in the window, as last shown
   SDL_Surface* scaled = nullptr;  // the frame in the window's format, before it is scaled
@@ -261,34 +261,36 @@ bool OscWaiting() {
 }
 
 // Sleeps for the performance-counter ticks, or until input arrives (or,
-// with osc, a datagram at the OSC port).
-void Sleep(Uint64 ticks, int fd, bool osc) {
-  WaitForInput(ticks * 1000000000u / SDL_GetPerformanceFrequency(), fd, osc ? OscUdpPort() : -1);
+// with remote, a datagram at the OSC port or a MIDI message).
+void Sleep(Uint64 ticks, int fd, bool remote) {
+  WaitForInput(ticks * 1000000000u / SDL_GetPerformanceFrequency(), fd, remote ? OscUdpPort() : -1,
+               remote);
 }
 
 // Waits out the rest of the frame (showing a frame does not wait for the
 // display's vertical retrace). A press, a release or a key ends the wait at
 // once, so that the next frame handles it without waiting for its turn; the
-// frame after that is paced from then. An OSC message does the same, but
-// not for two frames running: a flood of datagrams cannot make the board
-// draw more than twice as many frames.
+// frame after that is paced from then. An OSC message or a MIDI message
+// (the wake, set when one is queued; the frame's drain clears it) does the
+// same, but not for two frames running: a flood of either or both cannot
+// make the board draw more than twice as many frames.
 void PaceFrame() {
   const Uint64 target = kit.lastFrame + kit.framePeriod;
   Uint64 now = SDL_GetPerformanceCounter();
-  const bool oscMayWake = !kit.oscWoke;
-  kit.oscWoke = false;
+  const bool remoteMayWake = !kit.remoteWoke;
+  kit.remoteWoke = false;
   if (kit.lastFrame != 0 && now < target) {
     const int fd = PacingDescriptor();
     while (now < target) {
       const bool input = fd >= 0 && InputWaiting();
-      const bool osc = !input && oscMayWake && OscWaiting();
-      if (input || osc) {
-        kit.oscWoke = osc;
+      const bool remote = !input && remoteMayWake && (OscWaiting() || InputWakeSet());
+      if (input || remote) {
+        kit.remoteWoke = remote;
         TraceEvent(TraceKind::kFrameEnd, TraceClock());
         kit.lastFrame = SDL_GetPerformanceCounter();
         return;
       }
-      Sleep(target - now, fd, oscMayWake);
+      Sleep(target - now, fd, remoteMayWake);
       now = SDL_GetPerformanceCounter();
     }
   }
