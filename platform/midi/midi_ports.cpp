@@ -22,6 +22,9 @@
 #include "platform/common/midi_names.h"
 #include "platform/midi/midi_received.h"
 #include "platform/platform.h"
+#ifndef _WIN32
+#include "platform/midi/jack/jack_server.h"
+#endif
 
 namespace {
 
@@ -187,13 +190,70 @@ void OpenPorts(int index, int inPort, const std::vector<std::string>& outputs) {
   input.open.store(1);
 }
 
+void CloseEveryPort() {
+  for (int i = 0; i < kMidiInputsMost; ++i) ClosePorts(i);
+  delete ports.probeIn;
+  delete ports.probeOut;
+  ports.probeIn = nullptr;
+  ports.probeOut = nullptr;
+  ports.api = RtMidi::UNSPECIFIED;
+}
+
+#ifndef _WIN32
+// The ports of a JACK server that ended went with it: closing one would
+// unregister it from a server that is gone (and crash in libjack), so they
+// are kept unclosed to the end, a little memory each time a server ends.
+std::vector<RtMidi*> portsOfEndedServers;
+
+void LetGoOfEveryPort() {
+  for (Input& input : inputs) {
+    input.open.store(0);
+    input.lights.store(0);
+    if (input.in != nullptr) portsOfEndedServers.push_back(input.in);
+    if (input.out != nullptr) portsOfEndedServers.push_back(input.out);
+    input.in = nullptr;
+    input.out = nullptr;
+  }
+  if (ports.probeIn != nullptr) portsOfEndedServers.push_back(ports.probeIn);
+  if (ports.probeOut != nullptr) portsOfEndedServers.push_back(ports.probeOut);
+  ports.probeIn = nullptr;
+  ports.probeOut = nullptr;
+  ports.api = RtMidi::UNSPECIFIED;
+}
+#endif
+
+// The system's ports can be asked for: false for JACK while no JACK server
+// answers, when every port is closed (those of a server that ended with
+// it) and none is offered until one does.
+bool SystemAnswers(RtMidi::Api api) {
+#ifdef _WIN32
+  (void)api;
+  return true;
+#else
+  if (api != RtMidi::UNIX_JACK) {
+    ForgetJackServer();
+    return true;
+  }
+  if (JackServerAnswers()) return true;
+  // Ports made (on a server that answered then) and none answering now:
+  // that server ended.
+  if (ports.api == RtMidi::UNIX_JACK) {
+    LetGoOfEveryPort();
+  } else {
+    CloseEveryPort();
+  }
+  std::lock_guard<std::mutex> hold(ports.lock);
+  ports.offered.clear();
+  return false;
+#endif
+}
+
 // Looks at what the system offers and opens or closes the inputs to match.
 void Refresh(const std::vector<std::string>& wanted, bool changed, int system) {
   const RtMidi::Api api = ApiOf(system);
+  if (!SystemAnswers(api)) return;
   if (api != ports.api || ports.probeIn == nullptr) {
-    for (int i = 0; i < kMidiInputsMost; ++i) ClosePorts(i);
-    delete ports.probeIn;
-    delete ports.probeOut;
+    CloseEveryPort();
     ports.api = api;
     ports.probeIn = MakePort<RtMidiIn>(api);
     ports.probeOut = MakePort<RtMidiOut>(api);
@@ -259,12 +319,10 @@ void Work() {
     }
     SendQueued();
   }
-  for (int i = 0; i < kMidiInputsMost; ++i) ClosePorts(i);
-  delete ports.probeIn;
-  delete ports.probeOut;
-  ports.probeIn = nullptr;
-  ports.probeOut = nullptr;
-  ports.api = RtMidi::UNSPECIFIED;
+  CloseEveryPort();
+#ifndef _WIN32
+  ForgetJackServer();
+#endif
 }
 
 // The worker starts the first time the ports are asked about.

@@ -1,0 +1,13 @@
+// Whether a JACK server answers, asked without a word on standard error:
+// JACK's own messages go nowhere (a board with no JACK server, the usual
+// case, would print a screenful every second), and RtMidi makes its JACK
+// ports only while a server answers (its ports print warnings of their own
+// when made without one). Linux only; on the worker of the MIDI ports.
+#pragma once
+
+// True while a JACK server answers: once one has, the board holds a client
+// on it without ports, which learns when the server ends. With none, one
+// note is printed, the first time.
+bool JackServerAnswers();
+// The client closed: at the worker's end.
+void ForgetJackServer();
