@@ -234,14 +234,11 @@ bool SystemAnswers(RtMidi::Api api) {
     ForgetJackServer();
     return true;
   }
-  if (JackServerAnswers()) return true;
-  // Ports made (on a server that answered then) and none answering now:
-  // that server ended.
-  if (ports.api == RtMidi::UNIX_JACK) {
-    LetGoOfEveryPort();
-  } else {
-    CloseEveryPort();
-  }
+  bool ended = false;
+  const bool answers = JackServerAnswers(&ended);
+  if (ended && ports.api == RtMidi::UNIX_JACK) LetGoOfEveryPort();
+  if (answers) return true;
+  CloseEveryPort();
   std::lock_guard<std::mutex> hold(ports.lock);
   ports.offered.clear();
   return false;

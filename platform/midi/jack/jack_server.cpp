@@ -19,8 +19,10 @@ void Ended(void*) {
 
 }  // namespace
 
-bool JackServerAnswers() {
+bool JackServerAnswers(bool* ended) {
+  *ended = false;
   if (watch != nullptr && !serverEnded.load()) return true;
+  *ended = watch != nullptr;
   ForgetJackServer();
   // Before the first client: libjack prints through these from then on.
   jack_set_error_function(Quiet);

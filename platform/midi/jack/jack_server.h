@@ -6,8 +6,9 @@
 #pragma once
 
 // True while a JACK server answers: once one has, the board holds a client
-// on it without ports, which learns when the server ends. With none, one
-// note is printed, the first time.
-bool JackServerAnswers();
+// on it without ports, which learns when the server ends; ended is then
+// set (once), whether another server answers already or none does. With
+// none, one note is printed, the first time.
+bool JackServerAnswers(bool* ended);
 // The client closed: at the worker's end.
 void ForgetJackServer();
