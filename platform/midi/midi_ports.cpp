@@ -202,20 +202,27 @@ void CloseEveryPort() {
 #ifndef _WIN32
 // The ports of a JACK server that ended went with it: closing one would
 // unregister it from a server that is gone (and crash in libjack), so they
-// are kept unclosed to the end, a little memory each time a server ends.
-std::vector<RtMidi*> portsOfEndedServers;
+// are kept unclosed to the end, a little memory each time a server ends
+// (in a list never destroyed: they are still held when the program ends).
+std::vector<RtMidi*>* portsOfEndedServers = nullptr;
+
+void Keep(RtMidi* port) {
+  if (port == nullptr) return;
+  if (portsOfEndedServers == nullptr) portsOfEndedServers = new std::vector<RtMidi*>;
+  portsOfEndedServers->push_back(port);
+}
 
 void LetGoOfEveryPort() {
   for (Input& input : inputs) {
     input.open.store(0);
     input.lights.store(0);
-    if (input.in != nullptr) portsOfEndedServers.push_back(input.in);
-    if (input.out != nullptr) portsOfEndedServers.push_back(input.out);
+    Keep(input.in);
+    Keep(input.out);
     input.in = nullptr;
     input.out = nullptr;
   }
-  if (ports.probeIn != nullptr) portsOfEndedServers.push_back(ports.probeIn);
-  if (ports.probeOut != nullptr) portsOfEndedServers.push_back(ports.probeOut);
+  Keep(ports.probeIn);
+  Keep(ports.probeOut);
   ports.probeIn = nullptr;
   ports.probeOut = nullptr;
   ports.api = RtMidi::UNSPECIFIED;

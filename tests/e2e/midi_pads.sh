@@ -122,7 +122,9 @@ heard() {
 
 sounds="$work/sounds"
 mkdir -p "$sounds"
-sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/long.wav" synth 40 sine 440 gain -3
+# Long enough to play on through every check of button 1, however slowly
+# a busy machine runs them.
+sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/long.wav" synth 150 sine 440 gain -3
 
 start_display "$work"
 board="$work/board"
