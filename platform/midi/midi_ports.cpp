@@ -5,7 +5,6 @@
 
 #include <RtMidi.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,7 +20,11 @@
 #endif
 
 #include "platform/common/midi_names.h"
+#include "platform/midi/midi_received.h"
 #include "platform/platform.h"
+#ifndef _WIN32
+#include "platform/midi/jack/jack_server.h"
+#endif
 
 namespace {
 
@@ -29,16 +32,7 @@ namespace {
 // lists, so the board never listens to itself.
 constexpr const char* kClientName = "Zarbelle";
 constexpr auto kListEvery = std::chrono::milliseconds(1000);
-constexpr std::size_t kRingSize = 512;  // messages held per input, a power of two
 constexpr std::size_t kOutgoingMost = 2048;
-
-// Received messages of one input: filled by RtMidi's thread of that input
-// (one producer), emptied by the frame (one consumer), without a lock.
-struct Ring {
-  std::array<MidiMessage, kRingSize> messages;
-  std::atomic<std::size_t> head{0};  // next to write
-  std::atomic<std::size_t> tail{0};  // next to read
-};
 
 struct Outgoing {
   int input;
@@ -74,7 +68,6 @@ struct Ports {
 
 Ports ports;
 Input inputs[kMidiInputsMost];
-Ring rings[kMidiInputsMost];
 
 void Quiet(RtMidiError::Type, const std::string&, void*) {}
 
@@ -94,17 +87,11 @@ std::string DeviceOf(const std::string& name) {
   return device;
 }
 
+// On RtMidi's thread of the input: into the input's queue for the frame.
 void Received(double, std::vector<unsigned char>* message, void* user) {
   const int input = static_cast<int>(reinterpret_cast<std::intptr_t>(user));
-  if (message == nullptr || message->empty() || message->size() > kMidiBytesMost) return;
-  Ring& ring = rings[input];
-  const std::size_t head = ring.head.load(std::memory_order_relaxed);
-  if (head - ring.tail.load(std::memory_order_acquire) >= kRingSize) return;  // full: dropped
-  MidiMessage& slot = ring.messages[head % kRingSize];
-  slot.input = input;
-  slot.length = static_cast<int>(message->size());
-  std::memcpy(slot.bytes, message->data(), message->size());
-  ring.head.store(head + 1, std::memory_order_release);
+  if (message == nullptr || message->size() > static_cast<std::size_t>(kMidiBytesMost)) return;
+  QueueMidiMessage(input, message->data(), static_cast<int>(message->size()));
 }
 
 RtMidi::Api ApiOf(int system) {
@@ -203,13 +190,74 @@ void OpenPorts(int index, int inPort, const std::vector<std::string>& outputs) {
   input.open.store(1);
 }
 
+void CloseEveryPort() {
+  for (int i = 0; i < kMidiInputsMost; ++i) ClosePorts(i);
+  delete ports.probeIn;
+  delete ports.probeOut;
+  ports.probeIn = nullptr;
+  ports.probeOut = nullptr;
+  ports.api = RtMidi::UNSPECIFIED;
+}
+
+#ifndef _WIN32
+// The ports of a JACK server that ended went with it: closing one would
+// unregister it from a server that is gone (and crash in libjack), so they
+// are kept unclosed to the end, a little memory each time a server ends
+// (in a list never destroyed: they are still held when the program ends).
+std::vector<RtMidi*>* portsOfEndedServers = nullptr;
+
+void Keep(RtMidi* port) {
+  if (port == nullptr) return;
+  if (portsOfEndedServers == nullptr) portsOfEndedServers = new std::vector<RtMidi*>;
+  portsOfEndedServers->push_back(port);
+}
+
+void LetGoOfEveryPort() {
+  for (Input& input : inputs) {
+    input.open.store(0);
+    input.lights.store(0);
+    Keep(input.in);
+    Keep(input.out);
+    input.in = nullptr;
+    input.out = nullptr;
+  }
+  Keep(ports.probeIn);
+  Keep(ports.probeOut);
+  ports.probeIn = nullptr;
+  ports.probeOut = nullptr;
+  ports.api = RtMidi::UNSPECIFIED;
+}
+#endif
+
+// The system's ports can be asked for: false for JACK while no JACK server
+// answers, when every port is closed (those of a server that ended with
+// it) and none is offered until one does.
+bool SystemAnswers(RtMidi::Api api) {
+#ifdef _WIN32
+  (void)api;
+  return true;
+#else
+  if (api != RtMidi::UNIX_JACK) {
+    ForgetJackServer();
+    return true;
+  }
+  bool ended = false;
+  const bool answers = JackServerAnswers(&ended);
+  if (ended && ports.api == RtMidi::UNIX_JACK) LetGoOfEveryPort();
+  if (answers) return true;
+  CloseEveryPort();
+  std::lock_guard<std::mutex> hold(ports.lock);
+  ports.offered.clear();
+  return false;
+#endif
+}
+
 // Looks at what the system offers and opens or closes the inputs to match.
 void Refresh(const std::vector<std::string>& wanted, bool changed, int system) {
   const RtMidi::Api api = ApiOf(system);
+  if (!SystemAnswers(api)) return;
   if (api != ports.api || ports.probeIn == nullptr) {
-    for (int i = 0; i < kMidiInputsMost; ++i) ClosePorts(i);
-    delete ports.probeIn;
-    delete ports.probeOut;
+    CloseEveryPort();
     ports.api = api;
     ports.probeIn = MakePort<RtMidiIn>(api);
     ports.probeOut = MakePort<RtMidiOut>(api);
@@ -275,12 +323,10 @@ void Work() {
     }
     SendQueued();
   }
-  for (int i = 0; i < kMidiInputsMost; ++i) ClosePorts(i);
-  delete ports.probeIn;
-  delete ports.probeOut;
-  ports.probeIn = nullptr;
-  ports.probeOut = nullptr;
-  ports.api = RtMidi::UNSPECIFIED;
+  CloseEveryPort();
+#ifndef _WIN32
+  ForgetJackServer();
+#endif
 }
 
 // The worker starts the first time the ports are asked about.
@@ -328,17 +374,6 @@ int MidiInputOpen(int input, int* openings) {
 int MidiInputHasLights(int input) {
   if (input < 0 || input >= kMidiInputsMost) return 0;
   return inputs[input].lights.load();
-}
-
-int TakeMidiMessage(MidiMessage* message) {
-  for (Ring& ring : rings) {
-    const std::size_t tail = ring.tail.load(std::memory_order_relaxed);
-    if (tail == ring.head.load(std::memory_order_acquire)) continue;
-    *message = ring.messages[tail % kRingSize];
-    ring.tail.store(tail + 1, std::memory_order_release);
-    return 1;
-  }
-  return 0;
 }
 
 void SendMidiToInput(int input, const unsigned char* bytes, int length) {

@@ -34,10 +34,9 @@ namespace {
 // A board whose frame has not changed for kFramesBeforeRest frames running
 // rests: it waits up to kRestMilliseconds for its next frame instead of one
 // display period, and any event (a press, a key, the mouse moved over it, a
-// window or device event) or an OSC message ends the wait at once, as a
-// press always does. The first frame that draws something new ends the
-// rest. While MIDI inputs are listened to it never rests: their messages
-// are taken by the frame and do not end its wait.
+// window or device event) or an OSC or MIDI message ends the wait at once,
+// as a press always does. The first frame that draws something new ends
+// the rest.
 constexpr int kFramesBeforeRest = 30;
 constexpr Uint64 kRestMilliseconds = 50;
 
@@ -70,7 +69,7 @@ struct Kit {
   bool frameShown = false;
   int unchangedFrames = 0;  // frames shown running that equalled the one before
   int inputFd = -2;         // what the pacing waits on for input; -1 none, -2 not looked up
-  bool oscWoke = false;     // the last frame's wait was ended by an OSC message
+  bool remoteWoke = false;  // the last frame's wait was ended by OSC or MIDI
   bool fullScreen = false;
   WindowView view{};              // where the drawing lies in the window, as last shown
   SDL_Surface* scaled = nullptr;  // the frame in the window's format, before it is scaled
@@ -265,16 +264,9 @@ bool InputWaiting(bool resting) {
          SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP) == SDL_TRUE || SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
-bool MidiListened() {
-  for (int input = 0; input < kMidiInputsMost; ++input) {
-    if (MidiInputOpen(input, nullptr) != 0) return true;
-  }
-  return false;
-}
-
 // Whether the next wait is a rest (see kFramesBeforeRest).
 bool Resting() {
-  return kit.unchangedFrames >= kFramesBeforeRest && !MidiListened();
+  return kit.unchangedFrames >= kFramesBeforeRest;
 }
 
 // An OSC message waits at its port (on Windows the port's event is
@@ -286,26 +278,28 @@ bool OscWaiting() {
 }
 
 // Sleeps for the performance-counter ticks, or until input arrives (or,
-// with osc, a datagram at the OSC port).
-void Sleep(Uint64 ticks, int fd, bool osc) {
-  WaitForInput(ticks * 1000000000u / SDL_GetPerformanceFrequency(), fd, osc ? OscUdpPort() : -1);
+// with remote, a datagram at the OSC port or a MIDI message).
+void Sleep(Uint64 ticks, int fd, bool remote) {
+  WaitForInput(ticks * 1000000000u / SDL_GetPerformanceFrequency(), fd, remote ? OscUdpPort() : -1,
+               remote);
 }
 
 // Waits out the rest of the frame (showing a frame does not wait for the
 // display's vertical retrace). A press, a release or a key ends the wait at
 // once, so that the next frame handles it without waiting for its turn; the
-// frame after that is paced from then. An OSC message does the same, but
-// not for two frames running: a flood of datagrams cannot make the board
-// draw more than twice as many frames. A resting board waits longer (see
-// kFramesBeforeRest).
+// frame after that is paced from then. An OSC message or a MIDI message
+// (the wake, set when one is queued; the frame's drain clears it) does the
+// same, but not for two frames running: a flood of either or both cannot
+// make the board draw more than twice as many frames. A resting board
+// waits longer (see kFramesBeforeRest).
 void PaceFrame() {
   const bool resting = Resting();
   const Uint64 period =
       resting ? SDL_GetPerformanceFrequency() * kRestMilliseconds / 1000 : kit.framePeriod;
   const Uint64 target = kit.lastFrame + period;
   Uint64 now = SDL_GetPerformanceCounter();
-  const bool oscMayWake = !kit.oscWoke;
-  kit.oscWoke = false;
+  const bool remoteMayWake = !kit.remoteWoke;
+  kit.remoteWoke = false;
   if (kit.lastFrame != 0 && now < target) {
     const int fd = PacingDescriptor();
     // Resting, an event other than a press or a key ends the wait only
@@ -315,15 +309,15 @@ void PaceFrame() {
     while (now < target) {
       const bool anyEvent = resting && now >= displayDue;
       const bool input = fd >= 0 && InputWaiting(anyEvent);
-      const bool osc = !input && oscMayWake && OscWaiting();
-      if (input || osc) {
-        kit.oscWoke = osc;
+      const bool remote = !input && remoteMayWake && (OscWaiting() || InputWakeSet());
+      if (input || remote) {
+        kit.remoteWoke = remote;
         TraceEvent(TraceKind::kFrameEnd, TraceClock());
         kit.lastFrame = SDL_GetPerformanceCounter();
         return;
       }
       const Uint64 until = resting && now < displayDue ? displayDue : target;
-      Sleep(until - now, fd, oscMayWake);
+      Sleep(until - now, fd, remoteMayWake);
       now = SDL_GetPerformanceCounter();
     }
   }

@@ -4,7 +4,11 @@
 # under Xvfb with SDL's disk audio, and a small JACK client (midi_pads) as
 # the controller. Note 36 plays button 1 (seen and heard), its pad light is
 # read back (loaded, playing), the controller unplugged and plugged in again
-# is picked up without a restart, and controller 7 sets the level.
+# is picked up without a restart, and controller 7 sets the level. Then,
+# under a window manager, the learn flow with the mouse binds a note to a
+# button (and Escape cancels one), and the JACK server ends and comes back
+# under the running board, which says so once and lets none of JACK's own
+# messages through.
 #   midi_pads.sh ZARBELLE MIDI_PADS
 set -uo pipefail
 zarbelle=$(realpath "$1")
@@ -18,6 +22,7 @@ work=$(mktemp -d /tmp/zarbelle-midi-XXXXXX)
 mkdir -p "$work/runtime" "$work/home" && chmod 700 "$work/runtime"
 jack_pid="" pads_pid=""
 cleanup() {
+  stop_window_manager
   stop_display
   [ -n "${board_pid:-}" ] && kill "$board_pid" 2>/dev/null
   [ -n "$pads_pid" ] && kill "$pads_pid" 2>/dev/null
@@ -36,28 +41,60 @@ GREEN='#00FF00' RED='#FF0000'
 # theirs, and every client here (the board's, the pads') finds this one.
 export JACK_DEFAULT_SERVER="zarbelle-midi-$$-$RANDOM"
 export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-for _ in $(seq 600); do
-  grep -q 'JackDummyDriver\|self-connect-mode\|Xrun\|XRun' "$work/jackd.log" 2>/dev/null && break
-  kill -0 "$jack_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if ! kill -0 "$jack_pid" 2>/dev/null; then
-  echo "SKIP: jackd did not start:" && cat "$work/jackd.log"
+# start_jack : the server, once it has started (false if it ended instead);
+# its log in $jack_log, a new one each time.
+jack_starts=0
+start_jack() {
+  jack_starts=$((jack_starts + 1))
+  jack_log="$work/jackd$jack_starts.log"
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$jack_log" 2>&1 &
+  jack_pid=$!
+  for _ in $(seq 600); do
+    grep -q 'JackDummyDriver\|self-connect-mode\|Xrun\|XRun' "$jack_log" 2>/dev/null && break
+    kill -0 "$jack_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$jack_pid" 2>/dev/null
+}
+stop_jack() {
+  kill "$jack_pid" 2>/dev/null
+  wait "$jack_pid" 2>/dev/null
+  jack_pid=""
+}
+if ! start_jack; then
+  echo "SKIP: jackd did not start:" && cat "$jack_log"
   jack_pid=""
   exit 77
 fi
 
-# start_pads : the controller's client, fed from a fifo, its output in a file.
+# start_pads : the controller's client, fed from a fifo, its output in a
+# file. A server that has just started may not take clients yet (its log
+# says it started before its socket is open): the client, which then ends
+# at once, is started again, for a minute at most.
 start_pads() {
-  rm -f "$work/pads.in"
-  mkfifo "$work/pads.in"
-  : >"$work/pads.out"
-  "$pads" pads <"$work/pads.in" >"$work/pads.out" 2>"$work/pads.err" &
-  pads_pid=$!
-  exec 7>"$work/pads.in"
-  waited_for "ready" 1200
+  local until=$((SECONDS + 60))
+  while :; do
+    rm -f "$work/pads.in"
+    mkfifo "$work/pads.in"
+    : >"$work/pads.out"
+    "$pads" pads <"$work/pads.in" >"$work/pads.out" 2>"$work/pads.err" &
+    pads_pid=$!
+    exec 7>"$work/pads.in"
+    while kill -0 "$pads_pid" 2>/dev/null; do
+      grep -q "ready" "$work/pads.out" && return 0
+      [ "$SECONDS" -ge "$until" ] && break
+      sleep 0.05
+    done
+    grep -q "ready" "$work/pads.out" && return 0
+    kill "$pads_pid" 2>/dev/null # ended, or still not ready after a minute
+    stop_pads
+    if [ "$SECONDS" -ge "$until" ]; then
+      echo "  the pads' client did not start:" >&2
+      tail -n 5 "$work/pads.err" >&2
+      return 1
+    fi
+    sleep 0.2
+  done
 }
 stop_pads() {
   exec 7>&-
@@ -65,16 +102,6 @@ stop_pads() {
   pads_pid=""
 }
 send() { echo "$*" >&7; }
-# waited_for TEXT [TRIES] : a line of the pads' output holds TEXT (50 ms tries).
-waited_for() {
-  for _ in $(seq "${2:-1200}"); do
-    grep -q "$1" "$work/pads.out" && return 0
-    sleep 0.05
-  done
-  echo "  the pads saw:" >&2
-  tail -n 30 "$work/pads.out" >&2
-  return 1
-}
 # light_is NOTE VELOCITY : the last light the pad got is that.
 light_is() {
   for _ in $(seq 1200); do
@@ -95,7 +122,9 @@ heard() {
 
 sounds="$work/sounds"
 mkdir -p "$sounds"
-sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/long.wav" synth 40 sine 440 gain -3
+# Long enough to play on through every check of button 1, however slowly
+# a busy machine runs them.
+sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/long.wav" synth 150 sine 440 gain -3
 
 start_display "$work"
 board="$work/board"
@@ -156,6 +185,126 @@ stop_pads
 stop_board
 check "Escape ends the board with 0" test "$board_exit" = 0
 check "the board kept its input in zarbelle.txt" grep -q '^midi.input.1 = pads:out' "$board/zarbelle.txt"
+
+# ---- learning with the mouse, under a window manager ----------------------
+# A display of its own with room for the decorated window; every place
+# below is the board's own, moved to where the window manager put it.
+stop_display
+mkdir -p "$work/learn"
+start_display "$work/learn" 1600x1000
+start_window_manager "$work/learn" || fail "the window manager did not start"
+board_placed=1
+BLUE='#0000FF' MAGENTA='#FF00FF' TEAL='#007F7F'
+at() { echo $((board_x + $1)) $((board_y + $2)); }
+pixel_at() { pixel $(at "$1" "$2"); }
+seen_soon() { pixel_soon $(at "$1" "$2") "$3"; }
+seen_is() { pixel_is $(at "$1" "$2") "$3"; }
+click_board() { click_at $(at "$1" "$2"); }
+# The learn banner across the bottom (blue): asking for a click it reaches
+# over slot 17 (board x 340), asking for a pad it is narrower and leaves
+# slot 17's magenta there; both cover slot 19 (x 640).
+WIDE_X=340 MIDDLE_X=640 BANNER_Y=663
+# learn_button_y : the board's y of the panel's 「学習」 button (green), the
+# first green in the MIDI column at x 700, or nothing.
+learn_button_y() {
+  local x y
+  read -r x y <<<"$(at 700 130)"
+  convert "$last_shot" -crop "1x560+$x+$y" -depth 8 txt:- |
+    awk -F'[,:]' '/#00FF00/ { print $2 + 130; exit }'
+}
+# open_learning : the panel opened at its control, 「学習」 clicked; true
+# once the board asks for a button.
+open_learning() {
+  click_board 1100 309
+  seen_soon 300 80 "$TEAL" || return 1
+  local y
+  y=$(learn_button_y)
+  [ -n "$y" ] || {
+    echo "  no 学習 button found in the panel" >&2
+    return 1
+  }
+  click_board 765 $((y + 10))
+  seen_soon $WIDE_X $BANNER_Y "$BLUE"
+}
+
+printf 'long.wav\nlong.wav\nlong.wav\n' >"$board/se_list.txt"
+exec 8>&2 2>"$work/board.err"
+start_board "$board"
+exec 2>&8 8>&-
+check "learn: the board is placed by the window manager ($board_x,$board_y)" \
+  test "$board_x$board_y" != 00
+check "learn: buttons 1-3 loaded (green)" seen_is 350 150 "$GREEN"
+check "learn: the pads' client starts" start_pads
+check "learn: the board lights the pads" light_is 37 1
+check "learn: the panel, then 「学習」, asks for a button" open_learning
+shot learn_choosing
+click_board 350 150
+check "learn: a click on button 2 asks for a pad (the narrower banner)" \
+  seen_soon $WIDE_X $BANNER_Y "$MAGENTA"
+shot learn_waiting
+check "learn: 「パッドを押してください」 is shown" seen_is $MIDDLE_X $BANNER_Y "$BLUE"
+check "learn: button 2 is marked" seen_is 225 100 "$BLUE"
+check "learn: the click did not play button 2" seen_is 350 150 "$GREEN"
+# Note 60 means nothing by default (36..55 are the page's buttons).
+send note 60 100
+check "learn: note 60 binds it, the banner goes" seen_soon $MIDDLE_X $BANNER_Y "$MAGENTA"
+check "learn: the learning note did not play it" seen_is 350 150 "$GREEN"
+bound_soon() {
+  for _ in $(seq 600); do
+    grep -qx "$1" "$board/zarbelle.txt" && return 0
+    sleep 0.1
+  done
+  echo "  zarbelle.txt: $(tr '\n' '|' <"$board/zarbelle.txt")" >&2
+  return 1
+}
+check "learn: zarbelle.txt holds the binding" bound_soon 'midi.bind.1 = note 1 60 button 2'
+xdotool mousemove $(at 640 760)
+send note 60 100
+check "learn: note 60 now plays button 2 (red)" seen_soon 350 150 "$RED"
+check "learn: and button 1 stays (green)" seen_is 150 150 "$GREEN"
+check "learn: button 2 heard" heard
+check "learn: pad 60's light is button 2's (playing)" light_is 60 3
+
+# Escape while the board waits for a pad: nothing is bound, and the board
+# runs on.
+check "escape: learning again" open_learning
+click_board 550 150
+check "escape: button 3 chosen" seen_soon $WIDE_X $BANNER_Y "$MAGENTA"
+xdotool key Escape
+check "escape: the banner goes" seen_soon $MIDDLE_X $BANNER_Y "$MAGENTA"
+check "escape: and the board runs on" kill -0 "$board_pid"
+send note 61 100
+# Note 60 after it stops button 2: once that is drawn, note 61 was read.
+send note 60 100
+check "escape: note 60 still stops button 2" seen_soon 350 150 "$GREEN"
+check "escape: note 61, bound to nothing, plays nothing" seen_is 550 150 "$GREEN"
+
+# The JACK server ends under the running board and comes back.
+stop_pads
+stop_jack
+noted_soon() {
+  for _ in $(seq 600); do
+    grep -q 'no JACK server runs' "$work/board.err" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+check "no server: the board says so" noted_soon
+check "no server: the board runs on" kill -0 "$board_pid"
+check "the JACK server starts again" start_jack
+check "the controller on the new server" start_pads
+check "the board finds it there: pad 36's light (loaded)" light_is 36 1
+check "and pad 60's (button 2, loaded)" light_is 60 1
+send note 60 100
+check "note 60 plays button 2 again" seen_soon 350 150 "$RED"
+check "the board said it once" test "$(grep -c 'no JACK server runs' "$work/board.err")" = 1
+check "and let none of JACK's own messages through" \
+  test -z "$(grep -iE 'jack|cannot connect' "$work/board.err" | grep -v 'no JACK server runs')"
+stop_pads
+stop_board
+check "learn: Escape ends the board with 0" test "$board_exit" = 0
+check "learn: one binding kept" test "$(grep -c '^midi.bind' "$board/zarbelle.txt")" = 1
+[ "$failures" -eq 0 ] || sed 's/^/  the board: /' "$work/board.err" >&2
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,0 +1,50 @@
+#include "platform/midi/jack/jack_server.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+jack_client_t* watch = nullptr;        // held while the server answers
+std::atomic<bool> serverEnded{false};  // set on JACK's thread when it ends
+bool noted = false;
+
+void Quiet(const char*) {}
+
+void Ended(void*) {
+  serverEnded.store(true);
+}
+
+}  // namespace
+
+bool JackServerAnswers(bool* ended) {
+  *ended = false;
+  if (watch != nullptr && !serverEnded.load()) return true;
+  *ended = watch != nullptr;
+  ForgetJackServer();
+  // Before the first client: libjack prints through these from then on.
+  jack_set_error_function(Quiet);
+  jack_set_info_function(Quiet);
+  jack_status_t status;
+  watch = jack_client_open("Zarbelle", JackNoStartServer, &status);
+  if (watch == nullptr) {
+    if (!noted) {
+      noted = true;
+      std::fprintf(stderr, "zarbelle: MIDI: no JACK server runs; looked for again every second\n");
+    }
+    return false;
+  }
+  // Never activated: it takes no part in the server's cycles, so a busy
+  // machine cannot have the server drop it; it only hears the server end.
+  serverEnded.store(false);
+  jack_on_shutdown(watch, Ended, nullptr);
+  return true;
+}
+
+void ForgetJackServer() {
+  if (watch == nullptr) return;
+  jack_client_close(watch);
+  watch = nullptr;
+}

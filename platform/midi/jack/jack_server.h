@@ -1,0 +1,14 @@
+// Whether a JACK server answers, asked without a word on standard error:
+// JACK's own messages go nowhere (a board with no JACK server, the usual
+// case, would print a screenful every second), and RtMidi makes its JACK
+// ports only while a server answers (its ports print warnings of their own
+// when made without one). Linux only; on the worker of the MIDI ports.
+#pragma once
+
+// True while a JACK server answers: once one has, the board holds a client
+// on it without ports, which learns when the server ends; ended is then
+// set (once), whether another server answers already or none does. With
+// none, one note is printed, the first time.
+bool JackServerAnswers(bool* ended);
+// The client closed: at the worker's end.
+void ForgetJackServer();
