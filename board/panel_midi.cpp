@@ -14,6 +14,9 @@ namespace {
 const char* const kSystems[] = {"自動", "ALSA", "JACK"};
 const char* const kLights[] = {"APC mini", "Launchpad"};
 constexpr int kLabelBytes = 48;  // a port's name as the row shows it
+// The ports offered, each with its row: more than may be listened to at
+// once, so that any of a rig's ports can be the one chosen.
+constexpr int kPortsOffered = 64;
 
 // The name cut to fit the row, at a character's start.
 void RowLabel(const char* name, bool offered, char* label, std::size_t size) {
@@ -42,8 +45,8 @@ void DrawMidiSection(PanelLayout* layout, SoundBoard* board) {
 #ifndef _WIN32
   PanelChoice(layout, "MIDI の仕組み", kSystems, 3, &board->midi.system);
 #endif
-  char offered[kMidiInputsMost][kMidiNameLength];
-  const int count = ListMidiInputs(offered, kMidiInputsMost);
+  static char offered[kPortsOffered][kMidiNameLength];
+  const int count = ListMidiInputs(offered, kPortsOffered);
   if (count == 0) PanelText(layout, "MIDI 入力がありません");
   for (int i = 0; i < count; ++i) InputSwitch(layout, board, offered[i], true);
   // Inputs turned on that are not there now, to turn off.

@@ -482,3 +482,24 @@ TEST_F(ScrolledRows, RowsThatFitShowNoBarAndDoNotScroll) {
 }
 
 }  // namespace
+
+TEST_F(Panel, EveryMidiPortTheSystemOffersHasARowToTurnItOn) {
+  // More ports than inputs listened to at once: a rig with a few
+  // controllers of several ports each, the system's own and software ones.
+  for (int i = 1; i <= kMidiInputsMost + 4; ++i) {
+    fake.midiOffered.push_back("Pad " + std::to_string(i));
+  }
+  const std::string last = "Pad " + std::to_string(kMidiInputsMost + 4);
+  Tap({kKeyF2});
+  bool reached = false;
+  for (int step = 0; step < 120 && !reached; ++step) {
+    KeyFrame({kKeyDown});
+    KeyFrame({});
+    reached = FocusedLabel() == last;
+  }
+  ASSERT_TRUE(reached) << "the last port offered has its row";
+  KeyFrame({kKeySpace});
+  KeyFrame({});
+  ASSERT_EQ(board_->midi.inputCount, 1);
+  EXPECT_STREQ(board_->midi.inputs[0], last.c_str());
+}
