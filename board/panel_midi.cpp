@@ -42,9 +42,7 @@ void InputSwitch(PanelLayout* layout, SoundBoard* board, const char* name, bool 
 
 void DrawMidiSection(PanelLayout* layout, SoundBoard* board) {
   PanelHeading(layout, "MIDI");
-#ifndef _WIN32
-  PanelChoice(layout, "MIDI の仕組み", kSystems, 3, &board->midi.system);
-#endif
+  if (MidiSystemsToChoose()) PanelChoice(layout, "MIDI の仕組み", kSystems, 3, &board->midi.system);
   static char offered[kPortsOffered][kMidiNameLength];
   const int count = ListMidiInputs(offered, kPortsOffered);
   if (count == 0) PanelText(layout, "MIDI 入力がありません");

@@ -481,6 +481,9 @@ struct MidiMessage {
 // The MIDI inputs the system offers now, by name, as last seen (the list is
 // looked at again every second or two, away from the frame): their count.
 int ListMidiInputs(char (*names)[kMidiNameLength], int most);
+// 1 where the MIDI service may be chosen (kMidiSystemAlsa or
+// kMidiSystemJack), 0 where the system has only one.
+int MidiSystemsToChoose();
 // The inputs to listen to, by name, in place of those before: each is
 // opened when the system offers it, and again after it went away and came
 // back. Returns at once; the ports open in the background.

@@ -339,6 +339,14 @@ void StartWorker() {
 
 }  // namespace
 
+int MidiSystemsToChoose() {
+#ifdef _WIN32
+  return 0;
+#else
+  return 1;
+#endif
+}
+
 int ListMidiInputs(char (*names)[kMidiNameLength], int most) {
   std::lock_guard<std::mutex> hold(ports.lock);
   StartWorker();

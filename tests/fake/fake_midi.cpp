@@ -4,6 +4,10 @@
 
 #include "fake/fake_platform.h"
 
+int MidiSystemsToChoose() {
+  return 1;
+}
+
 int ListMidiInputs(char (*names)[kMidiNameLength], int most) {
   int count = 0;
   for (const std::string& name : fake.midiOffered) {

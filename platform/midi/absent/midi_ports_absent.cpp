@@ -3,6 +3,10 @@
 #include "platform/desktop/midi_ports.h"
 #include "platform/platform.h"
 
+int MidiSystemsToChoose() {
+  return 0;
+}
+
 int ListMidiInputs(char (*)[kMidiNameLength], int) {
   return 0;
 }
