@@ -158,14 +158,25 @@ std::vector<std::int16_t> ReadWavSamples(const std::string& path) {
 }
 
 bool WaitFor(const std::function<bool()>& condition) {
-  if (stepped.file != nullptr) {
-    for (std::size_t mixed = 0; mixed < kMostSteppedFrames; mixed += kStepFrames) {
-      if (condition()) return true;
-      if (!MixStep()) return false;
-    }
-    return condition();
-  }
   const Uint64 deadline = SDL_GetTicks64() + kDeviceWaitMs;
+  if (stepped.file != nullptr) {
+    // What another thread does (a file measured, a length counted, a
+    // device opened) owes nothing to the steps, which may run far faster
+    // than that thread on a busy machine: past the steps' bound the clock
+    // bounds the wait as well.
+    std::size_t mixed = 0;
+    while (!condition()) {
+      if (mixed < kMostSteppedFrames) {
+        if (!MixStep()) return false;
+        mixed += kStepFrames;
+      } else if (SDL_GetTicks64() > deadline) {
+        return condition();
+      } else {
+        SDL_Delay(1);
+      }
+    }
+    return true;
+  }
   while (SDL_GetTicks64() <= deadline) {
     if (condition()) return true;
     SDL_Delay(1);

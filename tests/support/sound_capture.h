@@ -41,8 +41,9 @@ std::vector<std::int16_t> ReadCapture(const std::string& path);
 // The samples of a 16-bit PCM WAV file.
 std::vector<std::int16_t> ReadWavSamples(const std::string& path);
 
-// Stepped: mixes buffer after buffer until the condition holds; false when
-// it still does not after two minutes of sound. Otherwise polls every
+// Stepped: mixes buffer after buffer until the condition holds, two minutes
+// of sound at most, then waits on; false when it still does not hold after
+// both the two minutes of sound and a minute. Otherwise polls every
 // millisecond; false when the condition still does not hold after a minute.
 bool WaitFor(const std::function<bool()>& condition);
 // Until the capture holds at least this many more frames than now: mixed
