@@ -160,12 +160,14 @@ void CompositeOpaque(Image& img, const Image& src, const Op& op, int startX, int
                      int endY) {
   for (int sy = startY; sy < endY; ++sy) {
     const std::uint32_t* from = &src.px[static_cast<size_t>(sy) * src.width];
-    std::uint32_t* to = &img.px[static_cast<size_t>(op.y1 + sy) * img.width + op.x1];
+    // The row's start: an image drawn partly left of the target (op.x1 < 0)
+    // must not point before the target's first pixel.
+    std::uint32_t* to = &img.px[static_cast<size_t>(op.y1 + sy) * img.width];
     for (int sx = startX; sx < endX; ++sx) {
       const std::uint32_t s = from[sx];
       const int srcA = static_cast<int>(s >> 24);
       if (srcA == 0) continue;
-      std::uint32_t& d = to[sx];
+      std::uint32_t& d = to[op.x1 + sx];
       if (srcA == 255) {
         d = s;
         continue;

@@ -83,6 +83,11 @@ TEST_F(Drawing, DrawingIsClippedToTheTarget) {
   EXPECT_EQ(Pixel(610, 306), Opaque(255, 0, 0));
   EXPECT_EQ(Pixel(610, 304), Opaque(255, 255, 255)) << "transparent part shows the back";
   EXPECT_EQ(Pixel(620, 306), Opaque(255, 255, 255)) << "image is 20 wide";
+  // An image partly off the target's top left corner: only its part inside
+  // is drawn.
+  DrawImage(-10, -5, image, 1);
+  EXPECT_EQ(Pixel(9, 4), Opaque(255, 0, 0)) << "the image's last pixel, at 9,4";
+  EXPECT_EQ(Pixel(10, 4), Opaque(255, 255, 255)) << "past the image, the back";
 }
 
 TEST_F(Drawing, TextInATransparentImageHasNoDarkFringeOverABox) {
