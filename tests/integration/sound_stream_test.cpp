@@ -94,19 +94,24 @@ std::string PathOf(const LongFile& file) {
   return file.name[0] != '\0' ? FixturePath(file.name) : LongWavePath();
 }
 
-// The first frames of the file, decoded in one go by a pipe of its own.
-std::vector<std::int16_t> DecodeStart(const std::string& path, int frames) {
-  SoundFile file;
-  EXPECT_TRUE(OpenSoundFile(path.c_str(), &file));
-  // Enough of it for the content check (the fixtures are under a megabyte,
-  // and a WAV's data chunk may run past what is read).
+// What the content check finds in the file's start: enough of it (the
+// fixtures are under a megabyte, and a WAV's data chunk may run past what
+// is read).
+SoundContent ContentOf(const SoundFile& file) {
   std::vector<std::uint8_t> first(std::min<std::size_t>(file.size, 1 << 20));
   EXPECT_EQ(ReadSoundFileAt(file, 0, first.data(), first.size()),
             static_cast<std::int64_t>(first.size()));
   SoundBytes bytes;
   bytes.data = first.data();
   bytes.size = first.size();
-  const SoundContent content = DetectSoundContent(bytes);
+  return DetectSoundContent(bytes);
+}
+
+// The first frames of the file, decoded in one go by a pipe of its own.
+std::vector<std::int16_t> DecodeStart(const std::string& path, int frames) {
+  SoundFile file;
+  EXPECT_TRUE(OpenSoundFile(path.c_str(), &file));
+  const SoundContent content = ContentOf(file);
   SoundPipe pipe;
   std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
   EXPECT_TRUE(OpenSoundPipe(file, content, kRate, &pipe));
@@ -186,13 +191,7 @@ TEST(SoundFrameCountTest, CountsWhatAPipeGivesWithoutConverting) {
     ASSERT_GT(given, 0u);
     SoundFile file;
     ASSERT_TRUE(OpenSoundFile(path.c_str(), &file));
-    std::vector<std::uint8_t> first(std::min<std::size_t>(file.size, 1 << 20));
-    ASSERT_EQ(ReadSoundFileAt(file, 0, first.data(), first.size()),
-              static_cast<std::int64_t>(first.size()));
-    SoundBytes bytes;
-    bytes.data = first.data();
-    bytes.size = first.size();
-    const SoundContent content = DetectSoundContent(bytes);
+    const SoundContent content = ContentOf(file);
     EXPECT_EQ(CountDeviceFrames(file, content, kRate, [] { return false; }),
               static_cast<std::int64_t>(given));
     EXPECT_EQ(CountDeviceFrames(file, content, kRate, [] { return true; }), -1);
