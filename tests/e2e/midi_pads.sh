@@ -176,8 +176,19 @@ stop_pads
 sleep 3
 check "the controller back again" start_pads
 check "plugged in again: pad 36's light sent anew (playing)" light_is 36 3
-send note 36 100
-check "plugged in again: note 36 stops button 1 (green)" pixel_soon 150 150 "$GREEN"
+# The board's output to the pad may be joined before its input is: a note
+# the JACK server passes on before the input's connection is made reaches
+# no one. While button 1 still plays and the pad still reads it playing,
+# the note was lost, and is pressed again (a note that arrives toggles).
+stop_on_pad() {
+  for _ in 1 2 3 4 5; do
+    send note 36 100
+    pixel_within 10 150 150 "$GREEN" 2>/dev/null && return 0
+    [ "$(grep "^got 144 36 " "$work/pads.out" | tail -n1)" = "got 144 36 3" ] || break
+  done
+  pixel_is 150 150 "$GREEN"
+}
+check "plugged in again: note 36 stops button 1 (green)" stop_on_pad
 check "pad 36's light: loaded again" light_is 36 1
 shot end
 check "the board still runs" kill -0 "$board_pid"
