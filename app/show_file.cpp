@@ -40,22 +40,24 @@ struct NumberedKeys {
   char bind[kMidiBindingsMost][32];
 };
 
+NumberedKeys MakeKeys() {
+  NumberedKeys made{};
+  for (int n = 1; n <= kSlotCount; ++n) {
+    ButtonKey(made.level[n], n, "level");
+    ButtonKey(made.loudness[n], n, "loudness");
+  }
+  for (int i = 0; i < kMidiInputsMost; ++i) {
+    std::snprintf(made.input[i], sizeof made.input[i], "midi.input.%d", i + 1);
+  }
+  for (int i = 0; i < kMidiBindingsMost; ++i) {
+    std::snprintf(made.bind[i], sizeof made.bind[i], "midi.bind.%d", i + 1);
+  }
+  return made;
+}
+
 const NumberedKeys& Keys() {
-  static const NumberedKeys* keys = [] {
-    static NumberedKeys made{};
-    for (int n = 1; n <= kSlotCount; ++n) {
-      ButtonKey(made.level[n], n, "level");
-      ButtonKey(made.loudness[n], n, "loudness");
-    }
-    for (int i = 0; i < kMidiInputsMost; ++i) {
-      std::snprintf(made.input[i], sizeof made.input[i], "midi.input.%d", i + 1);
-    }
-    for (int i = 0; i < kMidiBindingsMost; ++i) {
-      std::snprintf(made.bind[i], sizeof made.bind[i], "midi.bind.%d", i + 1);
-    }
-    return &made;
-  }();
-  return *keys;
+  static const NumberedKeys keys = MakeKeys();
+  return keys;
 }
 
 // A file's loudness as kept: "LUFS TRUE_PEAK SIZE MODIFIED".
