@@ -41,6 +41,14 @@ constexpr int kClockChunkFrames = 512;
 // so that the decode thread keeps ahead of it.
 constexpr auto kMostMadeUp = std::chrono::seconds(5);
 constexpr std::uint64_t kMostFramesAStep = 48000;
+// A device that has not called back for this long while it is the output's
+// has stalled (a sound server busy with a new stream or a new sink, a
+// machine that did not run its thread): the clock mixes for it meanwhile,
+// so that the sounds stay where they would be by then, and hands the
+// output back once the device asks again.
+constexpr auto kStallLimit = std::chrono::milliseconds(100);
+// Set in an output's owner while the clock mixes for that opening.
+constexpr std::uint32_t kClockHolds = 0x80000000u;
 
 // What a device's callback is handed: which output, and which opening of
 // it. Lives until the device is closed.
@@ -51,9 +59,13 @@ struct DeviceLink {
 
 struct Output {
   SoundMixer* mixer = nullptr;
-  // The opening whose callback mixes; 0: the clock mixes.
+  // The opening whose callback mixes; 0: the clock mixes; the opening with
+  // kClockHolds: the clock mixes while that opening's device has stalled.
+  // The keeper sets it to an opening and takes it back; the clock only
+  // moves kClockHolds on and off an opening's token.
   std::atomic<std::uint32_t> owner{0};
-  std::atomic<std::uint64_t> calls{0};  // buffers the device's callback mixed
+  // Buffers the output's device asked for, mixed or not: it is alive.
+  std::atomic<std::uint64_t> asks{0};
   // When the device's callback last mixed (steady clock, ns): the clock
   // takes over from there, so the time a lost device went unnoticed is
   // not lost to the sounds.
@@ -65,8 +77,8 @@ struct Output {
   std::string openedName;  // the device opened, "" the default
   std::string openedFor;   // what was chosen when it was opened
   bool openedFallback = false;
-  std::uint64_t callsSeen = 0;
-  Clock::time_point callsMovedAt;
+  std::uint64_t asksSeen = 0;
+  Clock::time_point asksMovedAt;
   // Under Outputs::lock.
   std::string chosen;
   OutputReport report;
@@ -111,13 +123,14 @@ Outputs& State() {
 void SDLCALL MixCallback(void* data, Uint8* stream, int length) {
   const DeviceLink* link = static_cast<const DeviceLink*>(data);
   Output& output = State().out[link->output];
-  if (output.owner.load(std::memory_order_acquire) != link->token) {
+  const std::uint32_t owner = output.owner.load(std::memory_order_acquire);
+  if ((owner & ~kClockHolds) == link->token) output.asks.fetch_add(1, std::memory_order_release);
+  if (owner != link->token) {
     std::memset(stream, 0, static_cast<std::size_t>(length));
     return;
   }
   const int frames = length / static_cast<int>(kMixFrameBytes);
   MixSoundInto(output.mixer, reinterpret_cast<std::int16_t*>(stream), frames);
-  output.calls.fetch_add(1, std::memory_order_relaxed);
   output.lastMix.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
@@ -223,8 +236,9 @@ void ReapClosed() {
 bool OpenDevice(int index, const std::string& name, bool first, SDL_AudioDeviceID* device,
                 DeviceLink** link) {
   Outputs& state = State();
-  DeviceLink* made = new DeviceLink{index, ++state.lastToken};
-  if (made->token == 0) made->token = ++state.lastToken;
+  state.lastToken = (state.lastToken + 1) & ~kClockHolds;
+  if (state.lastToken == 0) state.lastToken = 1;
+  DeviceLink* made = new DeviceLink{index, state.lastToken};
   SDL_AudioSpec wanted = {};
   wanted.freq = first ? kMixFrequency : state.rate;
   wanted.format = kMixFormat;
@@ -253,8 +267,10 @@ bool OpenDevice(int index, const std::string& name, bool first, SDL_AudioDeviceI
 void Activate(Output* output, SDL_AudioDeviceID device, DeviceLink* link) {
   output->device = device;
   output->link = link;
-  output->callsSeen = output->calls.load();
-  output->callsMovedAt = Clock::now();
+  output->asksSeen = output->asks.load();
+  output->asksMovedAt = Clock::now();
+  // The new device's time to call back starts now.
+  output->lastMix.store(output->asksMovedAt.time_since_epoch().count(), std::memory_order_relaxed);
   output->owner.store(link->token, std::memory_order_release);
   SDL_PauseAudioDevice(device, 0);
 }
@@ -266,8 +282,12 @@ void Retire(SDL_AudioDeviceID device, DeviceLink* link, Output* output) {
   // A callback running now ends first: the lock is the one SDL holds
   // around it.
   SDL_LockAudioDevice(device);
+  // Whether the device mixes or the clock holds the output for it.
   std::uint32_t token = link->token;
-  output->owner.compare_exchange_strong(token, 0);
+  if (!output->owner.compare_exchange_strong(token, 0)) {
+    token = link->token | kClockHolds;
+    output->owner.compare_exchange_strong(token, 0);
+  }
   SDL_UnlockAudioDevice(device);
   CloseDevice(device, link);
 }
@@ -306,14 +326,14 @@ bool DeviceLost(int index, Output* output) {
     std::fprintf(stderr, "zarbelle: the %s output's device went away\n", OutputName(index));
     return true;
   }
-  const std::uint64_t calls = output->calls.load();
+  const std::uint64_t asks = output->asks.load();
   const Clock::time_point now = Clock::now();
-  if (calls != output->callsSeen) {
-    output->callsSeen = calls;
-    output->callsMovedAt = now;
+  if (asks != output->asksSeen) {
+    output->asksSeen = asks;
+    output->asksMovedAt = now;
     return false;
   }
-  if (now - output->callsMovedAt <= kSilentCallbackLimit) return false;
+  if (now - output->asksMovedAt <= kSilentCallbackLimit) return false;
   std::fprintf(stderr, "zarbelle: the %s output's device stopped asking for sound\n",
                OutputName(index));
   return true;
@@ -457,36 +477,50 @@ int SDLCALL RunKeeper(void*) {
   return 0;
 }
 
-// Mixes, into nothing, the frames each output without a device would have
-// played since it lost its device.
+// Whether the output's device has stalled: then the clock holds the output
+// for it from here on.
+bool HoldStalled(Output* output, std::uint32_t owner, Clock::time_point now) {
+  const Clock::time_point last(Clock::duration(output->lastMix.load(std::memory_order_relaxed)));
+  if (now - last <= kStallLimit) return false;
+  return output->owner.compare_exchange_strong(owner, owner | kClockHolds,
+                                               std::memory_order_acq_rel);
+}
+
+// Mixes, into nothing, the frames each output would have played since its
+// device was lost or stalled; the device that asks again after a stall has
+// the output back once the clock has caught up.
 void RunClock() {
   Outputs& state = State();
   struct Run {
     bool on = false;
     Clock::time_point start;
     std::uint64_t done = 0;
+    std::uint64_t asks = 0;  // the device's asks when the run began
   } runs[kOutputCount];
   std::vector<std::int16_t> scratch(static_cast<std::size_t>(kClockChunkFrames) * kMixChannels);
   while (!state.clockQuit.load()) {
     std::this_thread::sleep_for(kClockPeriod);
     const Clock::time_point now = Clock::now();
     for (int i = 0; i < kOutputCount; ++i) {
+      Output& output = state.out[i];
       Run& run = runs[i];
-      if (state.out[i].owner.load(std::memory_order_acquire) != 0) {
+      std::uint32_t owner = output.owner.load(std::memory_order_acquire);
+      if (owner != 0 && (owner & kClockHolds) == 0) {
         run.on = false;
-        continue;
+        if (!HoldStalled(&output, owner, now)) continue;
+        owner |= kClockHolds;
       }
       if (!run.on) {
-        const std::int64_t last = state.out[i].lastMix.load(std::memory_order_relaxed);
+        const std::int64_t last = output.lastMix.load(std::memory_order_relaxed);
         Clock::time_point from = last != 0 ? Clock::time_point(Clock::duration(last)) : now;
         if (from > now || now - from > kMostMadeUp) from = now;
-        run = {true, from, 0};
+        run = {true, from, 0, output.asks.load(std::memory_order_acquire)};
         continue;
       }
       const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - run.start);
-      const auto due = std::min(static_cast<std::uint64_t>(elapsed.count()) *
-                                    static_cast<std::uint64_t>(state.rate) / 1000000u,
-                                run.done + kMostFramesAStep);
+      const std::uint64_t behind = static_cast<std::uint64_t>(elapsed.count()) *
+                                   static_cast<std::uint64_t>(state.rate) / 1000000u;
+      const std::uint64_t due = std::min(behind, run.done + kMostFramesAStep);
       while (run.done < due) {
         const int frames =
             static_cast<int>(std::min<std::uint64_t>(kClockChunkFrames, due - run.done));
@@ -496,8 +530,18 @@ void RunClock() {
         const auto at =
             run.start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                             static_cast<double>(run.done) / state.rate));
-        MixSoundUntil(state.out[i].mixer, scratch.data(), frames, at.time_since_epoch().count());
+        MixSoundUntil(output.mixer, scratch.data(), frames, at.time_since_epoch().count());
         run.done += static_cast<std::uint64_t>(frames);
+      }
+      if ((owner & kClockHolds) != 0 && run.done >= behind &&
+          output.asks.load(std::memory_order_acquire) != run.asks) {
+        // The stalled device asks again: it mixes from here on, and has
+        // its time to call back again from now.
+        output.lastMix.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+        if (output.owner.compare_exchange_strong(owner, owner & ~kClockHolds,
+                                                 std::memory_order_acq_rel)) {
+          run.on = false;
+        }
       }
     }
   }

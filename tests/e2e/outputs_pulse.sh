@@ -190,13 +190,15 @@ show_place() {
   awk -v f="$freq" -v now="$now" -v start="$show_started" -v step="$STEP_SECONDS" \
     'BEGIN { printf "%d %d", (f - 300) / 12, (now - 0.2 - start) / step }'
 }
-# went_on "HEARD DUE" : the show went on and did not start again: past its
-# first steps once they are over, and never ahead of the clock (a step of
-# leeway for the window heard). How far it fell behind a loaded machine's
-# stalls is printed, not judged.
+# went_on "HEARD DUE" : the show went on from where it would be by then: it
+# did not start again, and it is neither ahead of the clock nor behind it
+# (a step of leeway for the window heard, and one more behind for the
+# underruns of a loaded machine, which are not made up; a device that
+# stalled or went away is).
 went_on() {
   local heard=${1% *} due=${1#* }
-  [ "$heard" -le $((due + 1)) ] && { [ "$due" -lt 4 ] || [ "$heard" -ge 2 ]; }
+  [ "$heard" -le $((due + 1)) ] && [ "$heard" -ge $((due - 2)) ] &&
+    { [ "$due" -lt 4 ] || [ "$heard" -ge 2 ]; }
 }
 # The loudest of the show's tones (or of the given ones) over all of the
 # sink's take, half a second at a time.
@@ -295,7 +297,7 @@ show_went_on() {  # show_went_on SINK WHAT
   local place
   place=$(show_place "$1")
   echo "  $2: step heard/due $place"
-  check "$2: the show went on, not from its start" went_on "$place"
+  check "$2: the show went on from where it would be" went_on "$place"
 }
 seconds_since() { awk -v a="$(now_s)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
 check "no mark while the main output plays" within 30 output_shown

@@ -580,6 +580,47 @@ TEST(SoundStalledDeviceTest, SoundStartedWhileTheDeviceStallsPlaysFromItsStart) 
   RestoreAudioEnvironment(saved);
 }
 
+// A device that keeps calling back, but slowly (a sound server busy with a
+// new stream or a new sink, a machine that does not run the device's
+// thread: here the disk driver waiting 600 ms after each buffer of 2.7 ms).
+// It is not taken as gone, and the sounds keep their time meanwhile: a
+// three-second sound ends after its three seconds and long before the
+// device alone would have played it out (over ten minutes at that pace),
+// and it is never further on than the time since it started.
+TEST(SoundStalledDeviceTest, SoundsKeepTheirTimeWhileTheDeviceCallsBackSlowly) {
+  SDL_Init(0);
+  AudioEnvironment saved = SaveAudioEnvironment();
+  SetEnvironment("SDL_AUDIODRIVER", "disk");
+  SetEnvironment("SDL_DISKAUDIOFILE", "/dev/null");
+  SetEnvironment("SDL_DISKAUDIODELAY", "600");
+  ASSERT_TRUE(OpenSoundDevice());
+  const int sound = LoadSound(FixturePath("song_pcm16.wav").c_str(), kBuffers);
+  ASSERT_GE(sound, 0);
+  using SteadyClock = std::chrono::steady_clock;
+  const auto started = SteadyClock::now();
+  ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
+  long long worstAheadMs = -1000000;
+  bool lost = false;
+  while (GetSoundState(sound) == 1 && SteadyClock::now() - started < std::chrono::seconds(60)) {
+    SoundTimes times{};
+    ASSERT_EQ(GetSoundTimes(sound, &times), 0);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started);
+    if (times.playing == 1) {
+      worstAheadMs = std::max<long long>(worstAheadMs, times.positionMs - elapsed.count());
+    }
+    lost = lost || GetSoundOutputState(kSoundOutputMain, nullptr, 0, nullptr) != kOutputPlaying;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const auto took = SteadyClock::now() - started;
+  EXPECT_EQ(GetSoundState(sound), 0) << "it ends by itself, on the outputs' time";
+  EXPECT_GE(took, std::chrono::milliseconds(2900)) << "not before its three seconds";
+  EXPECT_LE(worstAheadMs, 100) << "ms further on than the time since its start";
+  EXPECT_FALSE(lost) << "a device that still calls back is not taken as gone";
+  CloseSoundDevice();
+  RestoreAudioEnvironment(saved);
+}
+
 // A device that is not there at the start and appears later (here the disk
 // driver's file, whose folder is made only once the board runs): the
 // output looks for it again by itself, with no restart of the sound layer,
