@@ -252,6 +252,19 @@ bool SystemAnswers(RtMidi::Api api) {
 #endif
 }
 
+// Whether an open input's port has lost its join to the board: it went away
+// and came back between two looks (a controller replugged at once, a
+// client started again), and is opened anew. Known for JACK's ports.
+bool Unjoined(const std::string& port) {
+#ifdef _WIN32
+  (void)port;
+  return false;
+#else
+  if (ports.api != RtMidi::UNIX_JACK) return false;
+  return !JackPortJoinedTo(port.c_str(), kClientName);
+#endif
+}
+
 // Looks at what the system offers and opens or closes the inputs to match.
 void Refresh(const std::vector<std::string>& wanted, bool changed, int system) {
   const RtMidi::Api api = ApiOf(system);
@@ -278,7 +291,8 @@ void Refresh(const std::vector<std::string>& wanted, bool changed, int system) {
     const int found = name.empty() ? -1 : FindPort(ins, name);
     // A device that went away, or a different name asked for, closes; a
     // device back again opens anew.
-    if (input.in != nullptr && (changed || found < 0 || input.name != name)) ClosePorts(i);
+    if (input.in != nullptr && (changed || found < 0 || input.name != name || Unjoined(ins[found])))
+      ClosePorts(i);
     input.name = name;
     if (input.in == nullptr && found >= 0) OpenPorts(i, found, outs);
   }

@@ -190,6 +190,16 @@ stop_on_pad() {
 }
 check "plugged in again: note 36 stops button 1 (green)" stop_on_pad
 check "pad 36's light: loaded again" light_is 36 1
+# Unplugged and plugged in again at once, most likely between two of the
+# board's looks at the ports: the port is there at each look, under its
+# name, but joined to nothing; the board joins it again.
+stop_pads
+check "plugged in again at once" start_pads
+check "at once: pad 36's light sent anew (loaded)" light_is 36 1
+send note 36 100
+check "at once: note 36 plays button 1 (red)" pixel_within 30 150 150 "$RED"
+send note 36 100
+check "at once: and stops it (green)" pixel_within 30 150 150 "$GREEN"
 shot end
 check "the board still runs" kill -0 "$board_pid"
 stop_pads

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -47,4 +48,18 @@ void ForgetJackServer() {
   if (watch == nullptr) return;
   jack_client_close(watch);
   watch = nullptr;
+}
+
+bool JackPortJoinedTo(const char* name, const char* prefix) {
+  if (watch == nullptr || serverEnded.load()) return false;
+  jack_port_t* port = jack_port_by_name(watch, name);
+  if (port == nullptr) return false;
+  const char** joined = jack_port_get_all_connections(watch, port);
+  if (joined == nullptr) return false;
+  bool found = false;
+  for (const char** other = joined; *other != nullptr && !found; ++other) {
+    found = std::strncmp(*other, prefix, std::strlen(prefix)) == 0;
+  }
+  jack_free(joined);
+  return found;
 }

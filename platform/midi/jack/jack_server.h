@@ -12,3 +12,8 @@
 bool JackServerAnswers(bool* ended);
 // The client closed: at the worker's end.
 void ForgetJackServer();
+// Whether the server's port of that name is joined to a port of a client
+// whose name begins with prefix. A port that went away and came back under
+// the same name between two looks has lost its joins: false. Also false
+// with no server or no such port.
+bool JackPortJoinedTo(const char* name, const char* prefix);
