@@ -108,7 +108,7 @@ int ShowWord(const ShowText& show, const char* key, const char* const* words, in
 }
 
 // midi.input.1.. and midi.bind.1..: numbered from 1 with no gap; a line
-// that cannot be read is left out.
+// that cannot be read is left out here (and kept in the file).
 void ApplyMidi(const ShowText& show, MidiSetup* midi) {
   *midi = MidiSetup{};
   midi->system = ShowWord(show, "midi.system", kMidiSystems, 3, kMidiSystemAuto);
@@ -148,11 +148,22 @@ void FillMidi(const MidiSetup& midi, ShowText* show) {
       RemoveShowValue(show, key);
     }
   }
+  // A binding line the board cannot read (a newer program's, or one mistyped
+  // by hand) is not the board's to drop: it follows the board's own.
+  std::vector<std::string> unread;
+  for (int i = 0; i < kMidiBindingsMost; ++i) {
+    const std::string* value = ShowValue(*show, Keys().bind[i]);
+    MidiBinding binding{};
+    if (value != nullptr && !ParseMidiBinding(value->c_str(), &binding)) unread.push_back(*value);
+  }
+  std::size_t next = 0;
   for (int i = 0; i < kMidiBindingsMost; ++i) {
     const char* key = Keys().bind[i];
     char text[64];
     if (i < midi.bindingCount && FormatMidiBinding(midi.bindings[i], text, sizeof text)) {
       SetShowValue(show, key, text);
+    } else if (i >= midi.bindingCount && next < unread.size()) {
+      SetShowValue(show, key, unread[next++]);
     } else {
       RemoveShowValue(show, key);
     }

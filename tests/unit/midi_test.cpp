@@ -452,6 +452,16 @@ TEST_F(MidiBoard, TheSetupIsKeptInTheBoardsOwnFile) {
   EXPECT_EQ(again->midi.lights, kLightsLaunchpad);
   EXPECT_EQ(again->midi.system, kMidiSystemAuto) << "a word it does not know: the default";
   EXPECT_EQ(again->midi.bindingCount, 2);
+
+  // Saved again: the line it could not read is kept, after its own, and a
+  // binding learned since takes the next number without writing over it.
+  LearnMidiBinding(&again->midi, Bind(MidiKind::kNote, 0, 61, MidiTarget::kButton, 5));
+  ShowText saved = read;
+  FillShowText(again, &saved);
+  const std::string resaved = FormatShowText(saved);
+  EXPECT_NE(resaved.find("midi.bind.4 = nonsense"), std::string::npos) << resaved;
+  EXPECT_NE(resaved.find("midi.bind.3 = note 1 61 button 5"), std::string::npos) << resaved;
+  EXPECT_EQ(resaved.find("midi.bind.5"), std::string::npos) << resaved;
 }
 
 }  // namespace
