@@ -6,7 +6,9 @@
 # DISPLAY. Sets xvfb_pid.
 start_display() {
   local fifo="$1/displayfd"
-  Xvfb -displayfd 3 -screen 0 "${2:-1280x720}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # -noreset: the server does not start over each time its last client
+  # leaves, which refuses whoever connects meanwhile on a busy machine.
+  Xvfb -displayfd 3 -screen 0 "${2:-1280x720}x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 200); do
     [ -s "$fifo" ] && break
@@ -34,14 +36,24 @@ start_window_manager() {
   DISPLAY=":$(head -n1 "$fifo")"
   export DISPLAY
   mkdir -p "$1/wm"
-  HOME="$1/wm" XDG_CONFIG_HOME="$1/wm" openbox --sm-disable >"$1/wm/log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 400); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 "$wm_pid" 2>/dev/null || break
-    sleep 0.05
+  # An openbox that could not open the display of a server still running
+  # (refused for a moment on a busy machine) is started again.
+  local tries
+  for tries in 1 2 3 4 5; do
+    HOME="$1/wm" XDG_CONFIG_HOME="$1/wm" openbox --sm-disable >"$1/wm/log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 400); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$wm_pid" 2>/dev/null && break
+    wait "$wm_pid" 2>/dev/null
+    grep -q "Failed to open the display" "$1/wm/log" || break
+    [ -n "${xvfb_pid:-}" ] && ! kill -0 "$xvfb_pid" 2>/dev/null && break
+    sleep 0.5
   done
-  echo "  openbox did not take the screen $DISPLAY:" >&2
+  echo "  openbox did not take the screen $DISPLAY (tries: $tries):" >&2
   sed 's/^/  openbox: /' "$1/wm/log" >&2
   return 1
 }
