@@ -64,10 +64,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: midi_pads CLIENT_NAME\n");
     return 2;
   }
+  // By its exact name: a client of the same name still leaving (the pads
+  // just unplugged) would otherwise make this one "NAME-01", a device the
+  // board was never asked for. The script starts it again instead.
   jack_status_t status;
-  jack_client_t* client = jack_client_open(argv[1], JackNoStartServer, &status);
+  jack_client_t* client = jack_client_open(
+      argv[1], static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
   if (client == nullptr) {
-    std::fprintf(stderr, "midi_pads: no JACK server\n");
+    std::fprintf(stderr, "midi_pads: no JACK server, or the name %s is taken\n", argv[1]);
     return 1;
   }
   toSend = jack_ringbuffer_create(4096);
