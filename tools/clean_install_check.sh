@@ -43,7 +43,7 @@ in_root chown -R show:show /tmp/launcher
 
 rm -rf "$shots"
 mkdir -p "$shots"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$shots/displayfd" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$shots/displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$shots/displayfd" ] && break; sleep 0.05; done
 display=":$(head -n1 "$shots/displayfd")"

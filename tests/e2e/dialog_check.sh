@@ -56,7 +56,7 @@ fi
 
 # ---- the display -----------------------------------------------------------
 
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp \
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset \
   3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do

@@ -144,7 +144,7 @@ done
 b="$work/display_lost"
 mkdir -p "$b/se"
 keep_display=$DISPLAY
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/other.fd" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$work/other.fd" >/dev/null 2>&1 &
 other_xvfb=$!
 until_true 100 test -s "$work/other.fd"
 DISPLAY=":$(head -n1 "$work/other.fd")"
