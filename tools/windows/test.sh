@@ -5,7 +5,9 @@
 # user meets it: page 1 on the screen (held to the Linux build's, when that
 # build is there), a click heard through SDL's disk
 # audio driver, a sound chosen with the mouse in the system's file dialog,
-# Escape saving both files, and a second copy refused with 255.
+# Escape saving both files, and a second copy refused with 255; then the
+# outputs chosen by name through SDL's WASAPI driver, heard on a sound
+# server of the check's own (wasapi_outputs.sh).
 #   tools/windows/test.sh [BUILD_FOLDER [LINUX_ZARBELLE]]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -168,7 +170,20 @@ check "slot list keeps the names and the chosen one" \
   "long tone.wav|beep.mp3|chime.ogg|beep.mp3|"
 check "settings written" test "$(tr -d '\r' <"$board/config.txt")" = $'50.000000\n50.000000\n1'
 
+programmed=$(date +%s)
+
+# ---- the outputs chosen by name, through WASAPI ------------------------------
+bash "$root/tools/windows/wasapi_outputs.sh" "$build" 2>&1
+outputs_exit=$?
+if [ "$outputs_exit" -eq 77 ]; then
+  echo "skipped: the outputs through WASAPI (see above)"
+else
+  checks=$((checks + 1))
+  [ "$outputs_exit" -eq 0 ] && echo "ok: the outputs through WASAPI" ||
+    fail "the outputs through WASAPI (exit $outputs_exit)"
+fi
+
 echo "Windows: built in $((built - started)) s, unit and integration tests $((tested - built)) s," \
-  "the program $(($(date +%s) - tested)) s"
+  "the program $((programmed - tested)) s, the outputs through WASAPI $(($(date +%s) - programmed)) s"
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
