@@ -5,12 +5,12 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/board_files.h"
 #include "app/show_file.h"
 #include "board_fixture.h"
+#include "drawn_marks.h"
 #include "slots/board_notice.h"
 
 namespace {
@@ -193,62 +193,15 @@ TEST_F(Outputs, APreviewedSlotsBandAndFrameCoverNoneOfItsMarks) {
     ASSERT_EQ(SoundOf(c.number).playing, c.onAir);
     SoundOf(c.number).positionMs = 15000;
     Frame(0, 0, 0);
-    const SoundSlot& slot = *board_->slots[c.number - 1];
-    const ButtonRect& r = slot.rect;
-    struct Box {
-      int x1, y1, x2, y2;  // the ends are outside
-    };
-    // The marks this frame drew on the slot: the images of its name, its
-    // texts and the countdown's glyphs (as wide as their texts, as high as
-    // the image), and the bar's rects.
-    std::vector<std::pair<std::size_t, Box>> marks;
-    for (std::size_t i = 0; i < fake.draws.size(); ++i) {
-      const DrawCall& d = fake.draws[i];
-      if (d.target != kBackBuffer || d.x1 < r.x1 || d.x1 >= r.x2 || d.y1 < r.y1 || d.y1 >= r.y2) {
-        continue;
-      }
-      const bool text = d.kind == DrawKind::Image;
-      const bool bar = d.kind == DrawKind::Rect && d.filled == 1 && d.y2 - d.y1 == kBarHeight;
-      if (text) {
-        std::string shown;
-        for (const std::string& part : fake.images[d.font].texts) shown += part;
-        if (shown.empty()) continue;
-        marks.push_back(
-            {i, {d.x1, d.y1, d.x1 + FakeTextWidth(shown), d.y1 + fake.images[d.font].height}});
-      } else if (bar) {
-        marks.push_back({i, {d.x1, d.y1, d.x2, d.y2}});
-      }
-    }
+    const ButtonRect& r = board_->slots[c.number - 1]->rect;
+    const std::vector<DrawnMark> marks = MarksDrawnIn(r);
     int bars = 0;
-    for (const auto& mark : marks) bars += mark.second.y2 - mark.second.y1 == kBarHeight;
+    for (const DrawnMark& mark : marks) bars += mark.bar ? 1 : 0;
     ASSERT_GE(static_cast<int>(marks.size()) - bars, c.texts) << "the texts are drawn";
     ASSERT_EQ(bars, c.bars);
-    // The preview's orange: a filled band covers its rect; a frame's line
-    // its edges.
-    auto covers = [](const DrawCall& d, const Box& b) {
-      auto meets = [&b](int x1, int y1, int x2, int y2) {
-        return x1 < b.x2 && b.x1 < x2 && y1 < b.y2 && b.y1 < y2;
-      };
-      if (d.filled == 1) return meets(d.x1, d.y1, d.x2, d.y2);
-      return meets(d.x1, d.y1, d.x2, d.y1 + 1) || meets(d.x1, d.y2 - 1, d.x2, d.y2) ||
-             meets(d.x1, d.y1, d.x1 + 1, d.y2) || meets(d.x2 - 1, d.y1, d.x2, d.y2);
-    };
+    for (const std::string& covered : MarksCoveredBy(r, preview)) ADD_FAILURE() << covered;
     int orange = 0;
-    for (std::size_t i = 0; i < fake.draws.size(); ++i) {
-      const DrawCall& d = fake.draws[i];
-      if (d.kind != DrawKind::Rect || d.target != kBackBuffer || d.colour != preview ||
-          d.x1 < r.x1 || d.x1 > r.x2) {
-        continue;
-      }
-      ++orange;
-      for (const auto& mark : marks) {
-        if (mark.first > i) continue;
-        const Box& b = mark.second;
-        EXPECT_FALSE(covers(d, b))
-            << "orange (" << d.x1 << "," << d.y1 << ")-(" << d.x2 << "," << d.y2
-            << ") over the mark at (" << b.x1 << "," << b.y1 << ")-(" << b.x2 << "," << b.y2 << ")";
-      }
-    }
+    for (const DrawCall& d : fake.draws) orange += d.kind == DrawKind::Rect && d.colour == preview;
     EXPECT_GT(orange, 1) << "the frame and band are drawn";
   }
 }
