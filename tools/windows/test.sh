@@ -144,11 +144,25 @@ for _ in $(seq 100); do
 done
 check "right click opens the file dialog" test -n "$dialog"
 if [ -n "$dialog" ]; then
-  sleep 1
-  shot dialog
-  cp "$last_shot" "$build/windows_dialog.png"
+  item_x=${ZARBELLE_DIALOG_ITEM_X:-136} item_y=${ZARBELLE_DIALOG_ITEM_Y:-40}
   read -r dx dy _ _ <<<"$(window_place "$dialog")"
-  xdotool mousemove $((dx + ${ZARBELLE_DIALOG_ITEM_X:-136})) $((dy + ${ZARBELLE_DIALOG_ITEM_Y:-40}))
+  # The dialog fills its list a while after it shows (long on a busy
+  # machine): the double click waits for the first file's name to be drawn
+  # (dark pixels where it goes; half a minute at most).
+  item_drawn() {
+    local darkest
+    darkest=$(convert "$last_shot" -crop "120x16+$((dx + item_x - 60))+$((dy + item_y - 8))" +repage \
+      -colorspace Gray -format '%[fx:minima]' info: 2>/dev/null)
+    awk -v d="${darkest:-1}" 'BEGIN { exit !(d < 0.4) }'
+  }
+  for _ in $(seq 150); do
+    shot dialog
+    item_drawn && break
+    sleep 0.05
+  done
+  check "the dialog lists the sound folder's files" item_drawn
+  cp "$last_shot" "$build/windows_dialog.png"
+  xdotool mousemove $((dx + item_x)) $((dy + item_y))
   sleep 0.2
   xdotool click --repeat 2 --delay 80 1
   gone=""

@@ -4,9 +4,10 @@
 # driver hands to a PulseAudio daemon of this check's own (its socket and
 # runtime folder in the check's folder) with four null sinks: "speakers"
 # (the default), "main", "alt" and "cue", each sink's monitor recorded
-# with parec. Checked: with zarbelle.txt naming the main and cue outputs
-# as WASAPI names them, a click is heard on main only and a preview on cue
-# only; the main output switched to alt with the mouse in the settings
+# with parec. WASAPI names each sink by its description, and lists Wine's
+# own "PulseAudio" (the server's default) beside them. Checked: with
+# zarbelle.txt naming the main and cue outputs so, a click is heard on
+# main only and a preview on cue only; the main output switched to alt with the mouse in the settings
 # panel moves the sound there; the choice is kept in zarbelle.txt and alt
 # is played on again after a restart. Every wait is for something heard,
 # drawn or written, with a bound of tens of seconds.
@@ -28,13 +29,16 @@ for tool in pulseaudio parec pactl sox python3 wine Xvfb xdotool import; do
   fi
 done
 # Wine's PulseAudio driver: its Windows half and its Unix half.
-wine_pulse=""
-for candidate in /usr/lib/*/wine/*-unix/winepulse.so /usr/lib/wine/*-unix/winepulse.so \
-  /usr/local/lib/wine/*-unix/winepulse.so /opt/wine*/lib*/wine/*-unix/winepulse.so; do
-  [ -e "$candidate" ] && wine_pulse=$candidate && break
-done
-if [ -z "$wine_pulse" ]; then
-  echo "SKIP: Wine's PulseAudio driver (winepulse.so, Debian's libwine) is not installed"
+wine_has() {  # wine_has KIND FILE : a file of Wine's own libraries
+  local candidate
+  for candidate in /usr/lib/*/wine/*-"$1"/"$2" /usr/lib/wine/*-"$1"/"$2" \
+    /usr/local/lib/wine/*-"$1"/"$2" /opt/wine*/lib*/wine/*-"$1"/"$2"; do
+    [ -e "$candidate" ] && return 0
+  done
+  return 1
+}
+if ! wine_has windows winepulse.drv || ! wine_has unix winepulse.so; then
+  echo "SKIP: Wine's PulseAudio driver (winepulse.drv and winepulse.so, Debian's libwine) is not installed"
   exit 77
 fi
 tones="python3 $root/tests/e2e/monitor_tones.py"
@@ -134,19 +138,28 @@ wait_quiet() {
   done
   return 1
 }
-# heard_only SINK FREQ : heard on SINK, and at that time on no other sink
-# (their levels said).
+# heard_only SINK FREQ : heard on SINK, and on no other sink: quiet there
+# at once, or (the tail of a sink just left) within twenty seconds, while
+# it still sounds on SINK. The levels are said as it is first heard.
 heard_only() {
   wait_heard "$1" "$2" || return 1
-  local others="" other amount quiet=0
+  local others="" other amount
   for other in $sinks; do
     [ "$other" = "$1" ] && continue
     amount=$(level "$other" "$2")
     others="$others $other $amount"
-    above "$amount" "$QUIET" && quiet=1
   done
   echo "  $2 Hz: $1 $heard_level,$others"
-  [ "$quiet" -eq 0 ]
+  for other in $sinks; do
+    [ "$other" = "$1" ] && continue
+    for _ in $(seq 200); do
+      above "$(level "$other" "$2")" "$QUIET" || continue 2
+      sleep 0.1
+    done
+    echo "  $2 Hz still on $other" >&2
+    return 1
+  done
+  wait_heard "$1" "$2"
 }
 # The loudest the tone was on the sink over all of its recording, a tenth
 # of a second at a time.
@@ -154,8 +167,8 @@ worst_on() { $tones worst "$(raw_of "$1")" 4800 "$2"; }
 
 SHOW_FREQ=440 PREVIEW_FREQ=2000
 sounds=$work/sounds
-mkdir -p "$sounds" "$work/home" "$work/runtime"
-sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/show.wav" synth 60 sine "$SHOW_FREQ" gain -3
+mkdir -p "$sounds"
+sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/show.wav" synth 120 sine "$SHOW_FREQ" gain -3
 sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/preview.wav" synth 60 sine "$PREVIEW_FREQ" gain -3
 
 start_display "$work"
@@ -181,8 +194,10 @@ log=$work/board.log
 said_lines() { tr -d '\r' <"$log"; }
 run_board() {
   : >"$log"
-  (cd "$board" && SDL_AUDIODRIVER=wasapi HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-    exec "$wine_run" "$prefix" "$build/zarbelle.exe" 2>"$log") &
+  # HOME stays the user's: Wine links the prefix's folders to it when it
+  # makes the prefix, and a dialog looks through them.
+  (cd "$board" && SDL_AUDIODRIVER=wasapi exec "$wine_run" "$prefix" "$build/zarbelle.exe" \
+    2>"$log") &
   board_pid=$!
   await_board 200 || return 1
   slot_x() { echo $((board_x + ((($1 - 1) % 5) * 200 + 115))); }
@@ -235,15 +250,19 @@ ctrl_click_slot 2
 check "a second Ctrl+click stops it" wait_quiet cue "$PREVIEW_FREQ"
 
 # ---- the main output switched to alt with the mouse, the show playing ------
-record speakers
+# On its way to alt the panel's arrow may pass any device (Wine's own
+# "PulseAudio", which is the server's default, too): what the sinks hear
+# meanwhile is a take of its own, not judged as a whole.
+for sink in $sinks; do record "$sink"; done
 xdotool windowfocus --sync "$board_window" 2>/dev/null || true
 xdotool key F2
 panel_closed() { shot closed && ! pixel_is $((board_x + 900)) $((board_y + 60)) "$PANEL"; }
 check "the settings panel opens" pixel_within 30 $((board_x + 900)) $((board_y + 60)) "$PANEL"
 # The devices in the order WASAPI lists them: a click on the arrow takes
-# the next one, until the board plays on alt (the list has five items).
+# the next one, until the board plays on alt (the list has six items at
+# the most: the default, Wine's "PulseAudio" and the four sinks).
 said_count() { said_lines | grep -c 'the main output plays on'; }
-for _ in 1 2 3 4 5; do
+for _ in 1 2 3 4 5 6; do
   before=$(said_count)
   click_at $((board_x + MAIN_NEXT_X)) $((board_y + MAIN_NEXT_Y))
   for _ in $(seq 150); do
@@ -264,7 +283,7 @@ check "Escape ends with 0" test "$board_exit" = 0
 board_pid=""
 kept() { tr -d '\r' <"$board/zarbelle.txt" | grep -qx "output.main = $1"; }
 check "the choice is kept by name" kept alt
-record speakers
+for sink in $sinks; do record "$sink"; done
 
 # ---- the kept choice after a restart --------------------------------------
 run_board || exit 1
@@ -277,9 +296,8 @@ stop_board
 board_pid=""
 
 # ---- nothing on the wrong sink ---------------------------------------------
-# speakers' first take is of the outputs named in the file, its third of
-# the restart; its second, of the panel, is not judged: the arrow may pass
-# the default device on its way to alt.
+# Each sink's first take is of the outputs named in the file, its third of
+# the restart; the second, of the panel, is not judged as a whole.
 stop_recorders
 judge() {  # judge SINK TAKE FREQ WHAT
   take[$1]=$2
@@ -288,9 +306,8 @@ judge() {  # judge SINK TAKE FREQ WHAT
   echo "  loudest $3 Hz on $1 (take $2): $worst"
   check "nothing of the $4 on $1 (take $2)" eval '! above "$worst" "$QUIET"'
 }
-judge speakers 1 "$SHOW_FREQ" show
-judge speakers 3 "$SHOW_FREQ" show
-judge cue 1 "$SHOW_FREQ" show
+for sink in speakers alt cue; do judge "$sink" 1 "$SHOW_FREQ" show; done
+for sink in speakers main cue; do judge "$sink" 3 "$SHOW_FREQ" show; done
 for sink in speakers main alt; do judge "$sink" 1 "$PREVIEW_FREQ" preview; done
 echo "WASAPI outputs: $((checks - failures)) passed, $failures failed, in $(($(date +%s) - started)) s"
 [ "$failures" -eq 0 ]
