@@ -341,6 +341,11 @@ void DrawSlot(SoundSlot* slot, const SlotLook& look) {
     }
   }
   const ButtonRect& r = slot->rect;
+  // A band along the bottom (its preview plays, its copy runs) takes that
+  // part of the button: the marks stand above it, and the name and marks
+  // inside the preview's frame, so that neither covers any of them.
+  const bool previewed = slot->soundHandle != -1 && GetSoundPreviewState(slot->soundHandle) == 1;
+  const int bandTop = r.y2 - look.nameFontSize - 8;
   if (slot->soundHandle == -1) {
     DrawRect(r.x1, r.y1, r.x2, r.y2, look.colourEmpty, 1);
     // A missing file: its name on a band of its own over the empty box,
@@ -354,25 +359,30 @@ void DrawSlot(SoundSlot* slot, const SlotLook& look) {
   } else {
     const bool playing = GetSoundState(slot->soundHandle) == 1;
     DrawRect(r.x1, r.y1, r.x2, r.y2, playing ? look.colourActive : look.colourIdle, 1);
-    DrawImage(r.x1, r.y1 + look.nameFontSize, slot->nameImage, 1);
-    DrawSlotMarks(slot, look);
+    DrawImage(r.x1 + (previewed ? kPreviewFrameWidth : 0), r.y1 + look.nameFontSize,
+              slot->nameImage, 1);
+    ButtonRect marks = r;
+    if (previewed) {
+      marks = {r.x1 + kPreviewFrameWidth, r.y1, r.x2 - kPreviewFrameWidth, bandTop};
+    } else if (slot->preparing == 1) {
+      marks.y2 = bandTop;
+    }
+    DrawSlotMarksIn(slot, look, marks);
     // Its copy into the sound folder runs: a band across the lower part.
     if (slot->preparing == 1) {
-      const int top = r.y2 - look.nameFontSize - 8;
-      DrawRect(r.x1, top, r.x2, r.y2, look.colourBand, 1);
-      DrawFormattedText(r.x1 + 4, top + 4, look.colourBandText, look.nameFont, "%s",
+      DrawRect(r.x1, bandTop, r.x2, r.y2, look.colourBand, 1);
+      DrawFormattedText(r.x1 + 4, bandTop + 4, look.colourBandText, look.nameFont, "%s",
                         kPreparingLabel);
     }
   }
   // Its preview plays on the cue output: a frame all round and a band
   // along the bottom, whatever the main output does.
-  if (slot->soundHandle != -1 && GetSoundPreviewState(slot->soundHandle) == 1) {
+  if (previewed) {
     for (int i = 0; i < kPreviewFrameWidth; ++i) {
       DrawRect(r.x1 + i, r.y1 + i, r.x2 - i, r.y2 - i, look.colourPreview, 0);
     }
-    const int top = r.y2 - look.nameFontSize - 8;
-    DrawRect(r.x1, top, r.x2, r.y2, look.colourPreview, 1);
-    DrawFormattedText(r.x1 + 4, top + 4, look.colourBand, look.nameFont, "%s", kPreviewLabel);
+    DrawRect(r.x1, bandTop, r.x2, r.y2, look.colourPreview, 1);
+    DrawFormattedText(r.x1 + 4, bandTop + 4, look.colourBand, look.nameFont, "%s", kPreviewLabel);
   }
   DrawFormattedText(r.x1, r.y1, look.colourText, look.nameFont, "%d", slot->slotNumber);
 }

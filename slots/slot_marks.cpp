@@ -101,6 +101,10 @@ void MakeSlotMarkImages(SoundSlot* slot, const SlotLook& look) {
 }
 
 void DrawSlotMarks(SoundSlot* slot, const SlotLook& look) {
+  DrawSlotMarksIn(slot, look, slot->rect);
+}
+
+void DrawSlotMarksIn(SoundSlot* slot, const SlotLook& look, const ButtonRect& area) {
   SlotMarkImages& images = slot->marks;
   if (images.made == 0) return;
   SoundTimes times{};
@@ -119,18 +123,18 @@ void DrawSlotMarks(SoundSlot* slot, const SlotLook& look) {
   Render(images.levelImage, images.level, marks.level, look.nameFont, look.colourText,
          &images.levelWidth, &images.renders);
 
-  const ButtonRect& r = slot->rect;
+  const ButtonRect& r = area;
+  const int width = r.x2 - r.x1;
   if (marks.hidden == 0) {
     if (marks.countdown[0] != '\0' && fromGlyphs) {
-      const int width = GlyphStripWidth(*glyphs, marks.countdown);
-      DrawGlyphStrip(*glyphs, r.x1 + (kSlotWidth - width) / 2, r.y1 + kCountdownTop,
-                     marks.countdown);
+      const int shown = GlyphStripWidth(*glyphs, marks.countdown);
+      DrawGlyphStrip(*glyphs, r.x1 + (width - shown) / 2, r.y1 + kCountdownTop, marks.countdown);
     } else if (marks.countdown[0] != '\0') {
-      DrawImage(r.x1 + (kSlotWidth - images.countdownWidth) / 2, r.y1 + kCountdownTop,
+      DrawImage(r.x1 + (width - images.countdownWidth) / 2, r.y1 + kCountdownTop,
                 images.countdownImage, 1);
     }
     if (marks.barPermille >= 0) {
-      const int filled = kSlotWidth * marks.barPermille / kBarPermille;
+      const int filled = width * marks.barPermille / kBarPermille;
       DrawRect(r.x1, r.y2 - kBarHeight, r.x2, r.y2, look.colourBarTrack, 1);
       DrawRect(r.x1, r.y2 - kBarHeight, r.x1 + filled, r.y2, look.colourMark, 1);
     }

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "platform/platform.h"
+#include "slots/button_rect.h"
 
 struct SoundSlot;
 struct SlotLook;
@@ -58,3 +59,6 @@ SlotMarks ChooseSlotMarks(const SoundTimes& times, int levelDb);
 void FormatLevel(int levelDb, char* text, std::size_t size);
 // Draws the marks of a loaded slot over its lower part.
 void DrawSlotMarks(SoundSlot* slot, const SlotLook& look);
+// The same within area, a part of the slot's rect: the countdown centred
+// in it, the bar along its bottom and the small texts just above the bar.
+void DrawSlotMarksIn(SoundSlot* slot, const SlotLook& look, const ButtonRect& area);

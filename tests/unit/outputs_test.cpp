@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/board_files.h"
 #include "app/show_file.h"
 #include "board_fixture.h"
+#include "drawn_marks.h"
 #include "slots/board_notice.h"
 
 namespace {
@@ -156,6 +158,52 @@ TEST_F(Outputs, APreviewedSlotShowsItsBandAndTheAirItsRed) {
   CtrlClick(1);
   Frame(0, 0, 0);
   EXPECT_FALSE(Drawn(DrawKind::Text, "試聴"));
+}
+
+// What a previewed slot shows of its sound (its name, its length, its own
+// level, the countdown and bar while it also plays on air) stays clear of
+// the preview's frame and band: no orange drawn after a mark covers any of
+// its pixels.
+TEST_F(Outputs, APreviewedSlotsBandAndFrameCoverNoneOfItsMarks) {
+  struct Case {
+    const char* what;
+    int number;  // the slot
+    bool onAir;
+    int levelNotches;
+    int texts;  // the texts drawn at the least: the name, the length or countdown, the level
+    int bars;   // the bar's track and the bar
+  } cases[] = {
+      {"idle: its name and length", 1, false, 0, 2, 0},
+      {"idle: its name, length and level", 2, false, 3, 3, 0},
+      {"on air too: name, countdown, bar and level", 3, true, -2, 3, 2},
+  };
+  WriteFile("se_list.txt", "one.wav\none.wav\none.wav\n");
+  StartWithCue(true);
+  const Colour preview = MakeColour(255, 170, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.levelNotches != 0) {
+      fake.wheel = c.levelNotches;
+      Frame(SlotCentreX(c.number), SlotCentreY(c.number), 0);
+      fake.wheel = 0;
+    }
+    if (c.onAir) Click(SlotCentreX(c.number), SlotCentreY(c.number));
+    CtrlClick(c.number);
+    ASSERT_TRUE(SoundOf(c.number).previewing);
+    ASSERT_EQ(SoundOf(c.number).playing, c.onAir);
+    SoundOf(c.number).positionMs = 15000;
+    Frame(0, 0, 0);
+    const ButtonRect& r = board_->slots[c.number - 1]->rect;
+    const std::vector<DrawnMark> marks = MarksDrawnIn(r);
+    int bars = 0;
+    for (const DrawnMark& mark : marks) bars += mark.bar ? 1 : 0;
+    ASSERT_GE(static_cast<int>(marks.size()) - bars, c.texts) << "the texts are drawn";
+    ASSERT_EQ(bars, c.bars);
+    for (const std::string& covered : MarksCoveredBy(r, preview)) ADD_FAILURE() << covered;
+    int orange = 0;
+    for (const DrawCall& d : fake.draws) orange += d.kind == DrawKind::Rect && d.colour == preview;
+    EXPECT_GT(orange, 1) << "the frame and band are drawn";
+  }
 }
 
 TEST_F(Outputs, MarksForAMissingOutput) {

@@ -12,6 +12,7 @@
 
 #include "app/board_files.h"
 #include "board_fixture.h"
+#include "drawn_marks.h"
 #include "slots/slot.h"
 #include "slots/slot_actions.h"
 #include "test_files.h"
@@ -91,6 +92,23 @@ TEST_F(SlotCopy, TheSlotPlaysWhileItsCopyRunsAndIsNamedByTheCopyOnlyOnceItIsWhol
   EXPECT_EQ(ReadFile("se/hit.wav"), "RIFF hit");
   EXPECT_EQ(ListLine(2), "hit.wav");
   EXPECT_FALSE(DrawnInSlot(2, Band()));
+}
+
+TEST_F(SlotCopy, TheCopysBandCoversNoneOfTheSlotsMarks) {
+  StartBoard();
+  fake.holdWork = true;
+  FakeDrop(SlotCentreX(2), SlotCentreY(2), {Outside("hit.wav", "RIFF hit")});
+  Frame(0, 0, 0);
+  ASSERT_EQ(board_->slots[1]->preparing, 1);
+  const ButtonRect& r = board_->slots[1]->rect;
+  EXPECT_EQ(MarksDrawnIn(r).size(), 2u) << "its name and length";
+  for (const std::string& covered : MarksCoveredBy(r, Band())) ADD_FAILURE() << covered;
+  Click(SlotCentreX(2), SlotCentreY(2));
+  fake.sounds[board_->slots[1]->soundHandle].positionMs = 15000;
+  Frame(0, 0, 0);
+  EXPECT_GE(MarksDrawnIn(r).size(), 4u) << "playing: its name, countdown and bar";
+  for (const std::string& covered : MarksCoveredBy(r, Band())) ADD_FAILURE() << covered;
+  FakeRunWork();
 }
 
 TEST_F(SlotCopy, AnotherFileGivenMeanwhileOrTheEndStopsTheCopy) {

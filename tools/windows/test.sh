@@ -5,7 +5,9 @@
 # user meets it: page 1 on the screen (held to the Linux build's, when that
 # build is there), a click heard through SDL's disk
 # audio driver, a sound chosen with the mouse in the system's file dialog,
-# Escape saving both files, and a second copy refused with 255.
+# Escape saving both files, and a second copy refused with 255; then the
+# outputs chosen by name through SDL's WASAPI driver, heard on a sound
+# server of the check's own (wasapi_outputs.sh).
 #   tools/windows/test.sh [BUILD_FOLDER [LINUX_ZARBELLE]]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -142,11 +144,25 @@ for _ in $(seq 100); do
 done
 check "right click opens the file dialog" test -n "$dialog"
 if [ -n "$dialog" ]; then
-  sleep 1
-  shot dialog
-  cp "$last_shot" "$build/windows_dialog.png"
+  item_x=${ZARBELLE_DIALOG_ITEM_X:-136} item_y=${ZARBELLE_DIALOG_ITEM_Y:-40}
   read -r dx dy _ _ <<<"$(window_place "$dialog")"
-  xdotool mousemove $((dx + ${ZARBELLE_DIALOG_ITEM_X:-136})) $((dy + ${ZARBELLE_DIALOG_ITEM_Y:-40}))
+  # The dialog fills its list a while after it shows (long on a busy
+  # machine): the double click waits for the first file's name to be drawn
+  # (dark pixels where it goes; half a minute at most).
+  item_drawn() {
+    local darkest
+    darkest=$(convert "$last_shot" -crop "120x16+$((dx + item_x - 60))+$((dy + item_y - 8))" +repage \
+      -colorspace Gray -format '%[fx:minima]' info: 2>/dev/null)
+    awk -v d="${darkest:-1}" 'BEGIN { exit !(d < 0.4) }'
+  }
+  for _ in $(seq 150); do
+    shot dialog
+    item_drawn && break
+    sleep 0.05
+  done
+  check "the dialog lists the sound folder's files" item_drawn
+  cp "$last_shot" "$build/windows_dialog.png"
+  xdotool mousemove $((dx + item_x)) $((dy + item_y))
   sleep 0.2
   xdotool click --repeat 2 --delay 80 1
   gone=""
@@ -168,7 +184,20 @@ check "slot list keeps the names and the chosen one" \
   "long tone.wav|beep.mp3|chime.ogg|beep.mp3|"
 check "settings written" test "$(tr -d '\r' <"$board/config.txt")" = $'50.000000\n50.000000\n1'
 
+programmed=$(date +%s)
+
+# ---- the outputs chosen by name, through WASAPI ------------------------------
+bash "$root/tools/windows/wasapi_outputs.sh" "$build" 2>&1
+outputs_exit=$?
+if [ "$outputs_exit" -eq 77 ]; then
+  echo "skipped: the outputs through WASAPI (see above)"
+else
+  checks=$((checks + 1))
+  [ "$outputs_exit" -eq 0 ] && echo "ok: the outputs through WASAPI" ||
+    fail "the outputs through WASAPI (exit $outputs_exit)"
+fi
+
 echo "Windows: built in $((built - started)) s, unit and integration tests $((tested - built)) s," \
-  "the program $(($(date +%s) - tested)) s"
+  "the program $((programmed - tested)) s, the outputs through WASAPI $(($(date +%s) - programmed)) s"
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
