@@ -41,12 +41,15 @@ constexpr int kClockChunkFrames = 512;
 // so that the decode thread keeps ahead of it.
 constexpr auto kMostMadeUp = std::chrono::seconds(5);
 constexpr std::uint64_t kMostFramesAStep = 48000;
-// A device that has not called back for this long while it is the output's
-// has stalled (a sound server busy with a new stream or a new sink, a
-// machine that did not run its thread): the clock mixes for it meanwhile,
-// so that the sounds stay where they would be by then, and hands the
-// output back once the device asks again.
-constexpr auto kStallLimit = std::chrono::milliseconds(100);
+// A device just opened that has not called back for this long, within its
+// first few buffers, has not started (a new PulseAudio stream calls back
+// three times, then waits about a second and a half): the clock mixes for
+// it meanwhile, so that the sounds stay where they would be by then, and
+// hands the output back once the device asks again. A device that has
+// played for a while and stalls (a loaded machine) is left to go on from
+// where it stopped, as it always did, until it counts as gone.
+constexpr auto kStallLimit = std::chrono::milliseconds(300);
+constexpr std::uint64_t kStartingAsks = 32;
 // Set in an output's owner while the clock mixes for that opening.
 constexpr std::uint32_t kClockHolds = 0x80000000u;
 
@@ -66,6 +69,7 @@ struct Output {
   std::atomic<std::uint32_t> owner{0};
   // Buffers the output's device asked for, mixed or not: it is alive.
   std::atomic<std::uint64_t> asks{0};
+  std::atomic<std::uint64_t> asksAtOpen{0};  // the keeper's, read by the clock
   // When the device's callback last mixed (steady clock, ns): the clock
   // takes over from there, so the time a lost device went unnoticed is
   // not lost to the sounds.
@@ -268,6 +272,7 @@ void Activate(Output* output, SDL_AudioDeviceID device, DeviceLink* link) {
   output->device = device;
   output->link = link;
   output->asksSeen = output->asks.load();
+  output->asksAtOpen.store(output->asksSeen);
   output->asksMovedAt = Clock::now();
   // The new device's time to call back starts now.
   output->lastMix.store(output->asksMovedAt.time_since_epoch().count(), std::memory_order_relaxed);
@@ -477,9 +482,10 @@ int SDLCALL RunKeeper(void*) {
   return 0;
 }
 
-// Whether the output's device has stalled: then the clock holds the output
-// for it from here on.
+// Whether the output's device, just opened, has stalled before it started:
+// then the clock holds the output for it from here on.
 bool HoldStalled(Output* output, std::uint32_t owner, Clock::time_point now) {
+  if (output->asks.load() - output->asksAtOpen.load() >= kStartingAsks) return false;
   const Clock::time_point last(Clock::duration(output->lastMix.load(std::memory_order_relaxed)));
   if (now - last <= kStallLimit) return false;
   return output->owner.compare_exchange_strong(owner, owner | kClockHolds,
@@ -487,8 +493,8 @@ bool HoldStalled(Output* output, std::uint32_t owner, Clock::time_point now) {
 }
 
 // Mixes, into nothing, the frames each output would have played since its
-// device was lost or stalled; the device that asks again after a stall has
-// the output back once the clock has caught up.
+// device was lost or stalled as it started; the device that asks again
+// after such a stall has the output back once the clock has caught up.
 void RunClock() {
   Outputs& state = State();
   struct Run {

@@ -580,14 +580,14 @@ TEST(SoundStalledDeviceTest, SoundStartedWhileTheDeviceStallsPlaysFromItsStart) 
   RestoreAudioEnvironment(saved);
 }
 
-// A device that keeps calling back, but slowly (a sound server busy with a
-// new stream or a new sink, a machine that does not run the device's
-// thread: here the disk driver waiting 600 ms after each buffer of 2.7 ms).
+// A device just opened that is slow to start (a new PulseAudio stream waits
+// about a second and a half after its first buffers; here the disk driver
+// waits 600 ms after each buffer of 2.7 ms, through its first few dozen).
 // It is not taken as gone, and the sounds keep their time meanwhile: a
 // three-second sound ends after its three seconds and long before the
 // device alone would have played it out (over ten minutes at that pace),
 // and it is never further on than the time since it started.
-TEST(SoundStalledDeviceTest, SoundsKeepTheirTimeWhileTheDeviceCallsBackSlowly) {
+TEST(SoundStalledDeviceTest, SoundsKeepTheirTimeWhileANewDeviceIsSlowToStart) {
   SDL_Init(0);
   AudioEnvironment saved = SaveAudioEnvironment();
   SetEnvironment("SDL_AUDIODRIVER", "disk");
