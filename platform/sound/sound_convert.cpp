@@ -108,6 +108,9 @@ bool StartConverter(SoundConverter* converter, const SourceSpec& from, int toRat
   converter->from = from;
   converter->toRate = toRate;
   converter->downmix = MakeDownmix(from.speakers, from.channels);
+  const Downmix& mix = converter->downmix;
+  converter->stereoAsItIs = mix.channels == 2 && mix.left[0] == 1.0f && mix.left[1] == 0.0f &&
+                            mix.right[0] == 0.0f && mix.right[1] == 1.0f;
   if (from.rate != toRate) {
     converter->resampler.reset(MakeResampler(from.rate, toRate));
     if (converter->resampler == nullptr) return false;
@@ -123,6 +126,11 @@ void FeedConverter(SoundConverter* converter, const float* samples, int frames) 
   const std::size_t at = converter->input.size();
   converter->input.resize(at + static_cast<std::size_t>(frames) * 2);
   float* to = converter->input.data() + at;
+  if (converter->stereoAsItIs) {
+    std::copy(samples, samples + static_cast<std::size_t>(frames) * 2, to);
+    converter->received += frames;
+    return;
+  }
   for (int f = 0; f < frames; ++f) {
     const float* frame = samples + static_cast<std::size_t>(f) * channels;
     float left = 0.0f;
