@@ -2,7 +2,9 @@
 
 #include <soxr.h>
 
-#ifdef __SSE__
+#ifdef __SSE2__
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -60,7 +62,28 @@ void Compact(SoundConverter* c) {
 }
 
 int WriteFrames(const float* stereo, int frames, std::int16_t* out) {
-  for (int i = 0; i < 2 * frames; ++i) out[i] = ToSample(stereo[i]);
+  const int count = 2 * frames;
+  int i = 0;
+#ifdef __SSE2__
+  // Eight samples at a time, each as ToSample gives it: NaN to 0, the rest
+  // held to the 16-bit range and rounded as the current rounding mode says
+  // (the nearest, an exact half to even).
+  const __m128 scale = _mm_set1_ps(32768.0f);
+  const __m128 top = _mm_set1_ps(32767.0f);
+  const __m128 bottom = _mm_set1_ps(-32768.0f);
+  auto convert = [&](const float* from) {
+    __m128 value = _mm_mul_ps(_mm_loadu_ps(from), scale);
+    value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
+    value = _mm_max_ps(_mm_min_ps(value, top), bottom);
+    return _mm_cvtps_epi32(value);
+  };
+  for (; i + 8 <= count; i += 8) {
+    const __m128i low = convert(stereo + i);
+    const __m128i high = convert(stereo + i + 4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+  }
+#endif
+  for (; i < count; ++i) out[i] = ToSample(stereo[i]);
   return frames;
 }
 
