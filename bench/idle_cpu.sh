@@ -5,7 +5,10 @@
 # played from its file), with the mixer's underrun count. With
 # BENCH_BASELINE_PROGRAM (run_all.sh with BENCH_BASELINE) the earlier
 # program is measured the same way in each round, idle and with the 20
-# songs, side by side. Writes $results/idle.json, a line a round.
+# songs, side by side. The songs are measured once the board has counted
+# the exact lengths of its MP3s (the survey's work, which runs for tens of
+# seconds after the start): the steady state of 20 songs playing, not the
+# count. Writes $results/idle.json, a line a round.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 rounds=${BENCH_IDLE_ROUNDS:-3}
@@ -18,6 +21,18 @@ share() {  # share PID SECONDS: percent of one core over the next SECONDS
   sleep "$2"
   after=$(cpu_ticks "$1")
   awk -v t="$((after - before))" -v hz="$hz" -v s="$2" 'BEGIN { print t * 100 / (hz * s) }'
+}
+
+# wait_for_survey: until the program notes that the survey thread has
+# finished its work (the songs' exact lengths), at most
+# BENCH_SURVEY_SECONDS (60 s; a program that does not note it is measured
+# after those), then 2 s more.
+wait_for_survey() {
+  for _ in $(seq $((${BENCH_SURVEY_SECONDS:-60} * 10))); do
+    grep -q '^survey_done' "$trace_file" 2>/dev/null && break
+    sleep 0.1
+  done
+  sleep 2
 }
 
 # loop_first_page: arms repeat and starts each of the 20 slots of page 1.
@@ -47,6 +62,7 @@ for round in $(seq "$rounds"); do
   start_board "$scratch/songs" songs
   sleep 2
   loop_first_page
+  wait_for_survey
   songs=$(share "$board_pid" "$seconds")
   songs_started=$(grep -c '^start' "$trace_file")
   stop_board
@@ -68,6 +84,7 @@ for round in $(seq "$rounds"); do
     start_board "$scratch/songs" baseline_songs
     sleep 2
     loop_first_page
+    wait_for_survey
     baseline_songs=$(share "$board_pid" "$seconds")
     stop_board
     zarbelle=$ours

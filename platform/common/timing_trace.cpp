@@ -10,8 +10,8 @@
 namespace {
 
 constexpr std::uint32_t kCapacity = 1 << 16;
-const char* const kNames[] = {"start",     "first_mix", "first_frame",
-                              "underruns", "frame_end", "callbacks"};
+const char* const kNames[] = {"start",     "first_mix", "first_frame", "underruns",
+                              "frame_end", "callbacks", "survey_done"};
 
 struct Note {
   std::atomic<bool> ready{false};

@@ -14,6 +14,7 @@ enum class TraceKind {
   kUnderruns,   // a: times a streamed voice found its ring empty, at the end
   kFrameEnd,    // a: when a frame's pacing ended early for input
   kCallbacks,   // a: audio buffers mixed, b: the longest a mix took, at the end
+  kSurveyDone,  // a: when the survey thread finished the last job it had
 };
 
 // Reads the variable and opens the file; a no-op when it is not set.

@@ -56,6 +56,7 @@ struct Canvas {
   std::vector<Op> pending;
   std::vector<Op> shown;
   bool shownValid = false;
+  std::vector<CanvasPart> drawn;  // by the last frame rasterised
   // Read-back view of the back buffer with the pending operations applied,
   // kept until the back buffer or the pending list changes.
   Image readBack;
@@ -376,8 +377,10 @@ void Submit(Op op) {
 // shown: only the parts that change are drawn again, every operation
 // clipped to each, which gives the same pixels as drawing the whole frame.
 void FlushPending() {
+  canvas.drawn.clear();
   for (const Box& clip : ChangedBoxes()) {
     for (const Op& op : canvas.pending) Rasterise(canvas.back, clip, op);
+    canvas.drawn.push_back({clip.x1, clip.y1, clip.x2 - clip.x1, clip.y2 - clip.y1});
   }
 }
 
@@ -430,6 +433,10 @@ const std::uint32_t* CanvasFinishFrame(bool rasterise) {
 
 void CanvasInvalidate() {
   canvas.shownValid = false;
+}
+
+const std::vector<CanvasPart>& CanvasDrawnParts() {
+  return canvas.drawn;
 }
 
 bool CanvasReadPixel(int target, int x, int y, std::uint32_t* argb) {

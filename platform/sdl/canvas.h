@@ -31,6 +31,18 @@ const std::uint32_t* CanvasFinishFrame(bool rasterise);
 // The screen must be drawn again (exposed, restored).
 void CanvasInvalidate();
 
+// A part of the back buffer: [x, x + width) by [y, y + height).
+struct CanvasPart {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+// The parts the last CanvasFinishFrame(true) drew again, apart from each
+// other (the whole back buffer when it drew all of it): the only pixels
+// that changed since the frame before it.
+const std::vector<CanvasPart>& CanvasDrawnParts();
+
 // Reads a pixel as it stands after everything drawn so far (0xAARRGGBB;
 // images with alpha are premultiplied). False outside the target.
 bool CanvasReadPixel(int target, int x, int y, std::uint32_t* argb);

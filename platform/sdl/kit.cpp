@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/common/timing_trace.h"
 #include "platform/desktop/display_connection.h"
@@ -73,6 +74,13 @@ struct Kit {
   bool fullScreen = false;
   WindowView view{};              // where the drawing lies in the window, as last shown
   SDL_Surface* scaled = nullptr;  // the frame in the window's format, before it is scaled
+  // The window surface that holds the last frame pixel for pixel, and its
+  // size: the next frame need only send what it changed into that one.
+  // Null when the last frame was shown scaled, or none was shown yet.
+  SDL_Surface* holdsFrame = nullptr;
+  void* heldPixels = nullptr;
+  int heldWidth = 0;
+  int heldHeight = 0;
 };
 
 KitConfig config;
@@ -129,6 +137,7 @@ bool ShowsWindows() {
 void DestroyWindow() {
   if (kit.window != nullptr) SDL_DestroyWindow(kit.window);
   kit.window = nullptr;
+  kit.holdsFrame = nullptr;
 }
 
 // The window shows its background colour at once, while the board loads
@@ -232,22 +241,57 @@ void ShowScaledFrame(SDL_Surface* surface, const std::uint32_t* pixels) {
 // Hands the canvas's finished frame to the window's own pixels (an X shared
 // memory image under X11) and shows it. A window that holds the frame
 // whole shows it pixel for pixel in its top-left corner (a larger one keeps
-// the rest); a smaller one, or a full screen, shows it scaled to fit.
-void ShowFrame(const std::uint32_t* pixels) {
+// the rest); a smaller one, or a full screen, shows it scaled to fit. When
+// the window's surface still holds the frame before, pixel for pixel, only
+// the parts the canvas drew again are converted and sent.
+void ShowFrame(const std::uint32_t* pixels, const std::vector<CanvasPart>& drawn) {
   SDL_Surface* surface = SDL_GetWindowSurface(kit.window);
   if (surface == nullptr) return;
   UpdateView();
   if (!ViewIsUnscaled(kit.view, config.width, config.height)) {
+    kit.holdsFrame = nullptr;
     ShowScaledFrame(surface, pixels);
     return;
   }
   const int width = std::min(surface->w, config.width);
   const int height = std::min(surface->h, config.height);
-  if (SDL_LockSurface(surface) != 0) return;
-  SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, pixels, config.width * 4,
-                    surface->format->format, surface->pixels, surface->pitch);
+  const bool held = kit.holdsFrame == surface && kit.heldPixels == surface->pixels &&
+                    kit.heldWidth == surface->w && kit.heldHeight == surface->h;
+  std::vector<SDL_Rect> rects;
+  if (held) {
+    for (const CanvasPart& part : drawn) {
+      SDL_Rect rect{part.x, part.y, std::min(part.width, width - part.x),
+                    std::min(part.height, height - part.y)};
+      if (rect.w > 0 && rect.h > 0) rects.push_back(rect);
+    }
+  } else {
+    rects.push_back(SDL_Rect{0, 0, width, height});
+  }
+  if (SDL_LockSurface(surface) != 0) {
+    kit.holdsFrame = nullptr;
+    return;
+  }
+  const int bytes = surface->format->BytesPerPixel;
+  for (const SDL_Rect& rect : rects) {
+    SDL_ConvertPixels(
+        rect.w, rect.h, SDL_PIXELFORMAT_ARGB8888,
+        pixels + static_cast<std::size_t>(rect.y) * config.width + rect.x, config.width * 4,
+        surface->format->format,
+        static_cast<Uint8*>(surface->pixels) + rect.y * surface->pitch + rect.x * bytes,
+        surface->pitch);
+  }
   SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(kit.window);
+  kit.holdsFrame = surface;
+  kit.heldPixels = surface->pixels;
+  kit.heldWidth = surface->w;
+  kit.heldHeight = surface->h;
+  if (held) {
+    if (!rects.empty()) {
+      SDL_UpdateWindowSurfaceRects(kit.window, rects.data(), static_cast<int>(rects.size()));
+    }
+  } else {
+    SDL_UpdateWindowSurface(kit.window);
+  }
 }
 
 // What the pacing waits on for input, looked up once.
@@ -476,6 +520,7 @@ int PumpMessages() {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           UpdateView();
           CanvasInvalidate();
+          kit.holdsFrame = nullptr;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -523,7 +568,8 @@ int PresentFrame() {
   if (!kit.running) return -1;
   if (CanvasFrameChanged()) {
     kit.unchangedFrames = 0;
-    ShowFrame(CanvasFinishFrame(true));
+    const std::uint32_t* pixels = CanvasFinishFrame(true);
+    ShowFrame(pixels, CanvasDrawnParts());
   } else {
     if (kit.unchangedFrames < kFramesBeforeRest) ++kit.unchangedFrames;
     CanvasFinishFrame(false);

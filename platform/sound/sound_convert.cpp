@@ -2,7 +2,9 @@
 
 #include <soxr.h>
 
-#ifdef __SSE__
+#ifdef __SSE2__
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -60,7 +62,28 @@ void Compact(SoundConverter* c) {
 }
 
 int WriteFrames(const float* stereo, int frames, std::int16_t* out) {
-  for (int i = 0; i < 2 * frames; ++i) out[i] = ToSample(stereo[i]);
+  const int count = 2 * frames;
+  int i = 0;
+#ifdef __SSE2__
+  // Eight samples at a time, each as ToSample gives it: NaN to 0, the rest
+  // held to the 16-bit range and rounded as the current rounding mode says
+  // (the nearest, an exact half to even).
+  const __m128 scale = _mm_set1_ps(32768.0f);
+  const __m128 top = _mm_set1_ps(32767.0f);
+  const __m128 bottom = _mm_set1_ps(-32768.0f);
+  auto convert = [&](const float* from) {
+    __m128 value = _mm_mul_ps(_mm_loadu_ps(from), scale);
+    value = _mm_and_ps(value, _mm_cmpord_ps(value, value));
+    value = _mm_max_ps(_mm_min_ps(value, top), bottom);
+    return _mm_cvtps_epi32(value);
+  };
+  for (; i + 8 <= count; i += 8) {
+    const __m128i low = convert(stereo + i);
+    const __m128i high = convert(stereo + i + 4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+  }
+#endif
+  for (; i < count; ++i) out[i] = ToSample(stereo[i]);
   return frames;
 }
 
@@ -108,6 +131,9 @@ bool StartConverter(SoundConverter* converter, const SourceSpec& from, int toRat
   converter->from = from;
   converter->toRate = toRate;
   converter->downmix = MakeDownmix(from.speakers, from.channels);
+  const Downmix& mix = converter->downmix;
+  converter->stereoAsItIs = mix.channels == 2 && mix.left[0] == 1.0f && mix.left[1] == 0.0f &&
+                            mix.right[0] == 0.0f && mix.right[1] == 1.0f;
   if (from.rate != toRate) {
     converter->resampler.reset(MakeResampler(from.rate, toRate));
     if (converter->resampler == nullptr) return false;
@@ -123,6 +149,11 @@ void FeedConverter(SoundConverter* converter, const float* samples, int frames) 
   const std::size_t at = converter->input.size();
   converter->input.resize(at + static_cast<std::size_t>(frames) * 2);
   float* to = converter->input.data() + at;
+  if (converter->stereoAsItIs) {
+    std::copy(samples, samples + static_cast<std::size_t>(frames) * 2, to);
+    converter->received += frames;
+    return;
+  }
   for (int f = 0; f < frames; ++f) {
     const float* frame = samples + static_cast<std::size_t>(f) * channels;
     float left = 0.0f;

@@ -23,6 +23,7 @@ struct SoundConverter {
   SourceSpec from;
   int toRate = 0;
   Downmix downmix;
+  bool stereoAsItIs = false;                          // two channels passed as they are, copied
   std::unique_ptr<soxr, ResamplerDeleter> resampler;  // null when the rates agree
   // Stereo frames fed and not yet taken by the resampler (or, without one,
   // not yet given), from index `taken` on.

@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/common/timing_trace.h"
+
 namespace {
 
 struct Survey {
@@ -34,6 +36,13 @@ void RunSurvey(Survey* survey) {
       survey->jobs.pop_front();
     }
     job(survey->quit);
+    bool done = false;
+    {
+      std::lock_guard<std::mutex> hold(survey->lock);
+      done = survey->jobs.empty();
+    }
+    // For the benchmarks, which measure the board once this work is over.
+    if (done) TraceEvent(TraceKind::kSurveyDone, TraceClock());
   }
 }
 

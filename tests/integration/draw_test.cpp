@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -312,6 +313,73 @@ TEST_F(Drawing, WindowShowsItsBackgroundAtOnceThenEachPresentedFrame) {
   EXPECT_EQ(WindowPixel(5, 5), Opaque(255, 0, 0));
   EXPECT_EQ(WindowPixel(1279, 719), Opaque(0, 0, 255));
   EXPECT_EQ(WindowPixel(640, 360), Opaque(255, 255, 255));
+}
+
+// Every pixel of the window that differs from the back buffer as it
+// stands after the last present.
+std::size_t WindowPixelsAstray() {
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; window == nullptr && id < 10000; ++id) window = SDL_GetWindowFromID(id);
+  SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
+  if (surface == nullptr) return SIZE_MAX;
+  std::size_t astray = 0;
+  for (int y = 0; y < 720; ++y) {
+    for (int x = 0; x < 1280; ++x) {
+      Uint32 raw = 0;
+      std::memcpy(&raw, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+      Uint8 r = 0, g = 0, b = 0;
+      SDL_GetRGB(raw, surface->format, &r, &g, &b);
+      std::uint32_t canvas = 0;
+      CanvasReadPixel(kBackBuffer, x, y, &canvas);
+      astray += (0xFF000000u | MakeColour(r, g, b)) != canvas ? 1 : 0;
+    }
+  }
+  return astray;
+}
+
+// A presented frame sends the window only the parts it changed: moved,
+// recoloured, new and gone rectangles, some partly off the edges, a frame
+// unchanged and one drawn whole again (the window exposed) among them. The
+// window must hold the whole frame after each.
+TEST_F(Drawing, AWindowSentOnlyWhatChangedHoldsEveryPixelOfEachFrame) {
+  struct Box {
+    int x, y, w, h, colour;
+  };
+  std::mt19937 random(20261218);
+  auto any = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  auto make = [&] {
+    return Box{any(-60, 1300), any(-60, 740), any(1, 300), any(1, 200), any(0, 0xFFFFFF)};
+  };
+  std::vector<Box> boxes(30);
+  for (Box& box : boxes) box = make();
+  for (int frame = 0; frame < 24; ++frame) {
+    SCOPED_TRACE(frame);
+    if (frame % 5 != 4) {
+      for (int change = any(1, 3); change > 0; --change) {
+        Box& box = boxes[static_cast<std::size_t>(any(0, 29))];
+        switch (any(0, 2)) {
+          case 0:
+            box = make();
+            break;
+          case 1:
+            box.x += any(-9, 9);
+            box.y += any(-9, 9);
+            break;
+          default:
+            box.colour = any(0, 0xFFFFFF);
+            break;
+        }
+      }
+    }
+    if (frame == 13) CanvasInvalidate();
+    ClearDrawTarget();
+    for (const Box& box : boxes)
+      DrawRect(box.x, box.y, box.x + box.w, box.y + box.h, box.colour, 1);
+    PresentFrame();
+    ASSERT_EQ(WindowPixelsAstray(), 0u);
+  }
 }
 
 }  // namespace

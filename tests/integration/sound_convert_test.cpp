@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -117,6 +118,75 @@ TEST(SoundConvertLimitsTest, RefusesWhatItCannotConvert) {
   spec.channels = 1;
   spec.rate = 0;
   EXPECT_FALSE(StartConverter(&converter, spec, 48000));
+}
+
+// Float samples to 16 bits, at the same rate: rounded to the nearest (an
+// exact half to even), held to the range, NaN silent. Taken all at once
+// (eight samples at a time) and a frame or three at a time, each value at
+// every place of an eight-sample step, every way gives the table's samples.
+TEST(SoundConvertSamplesTest, RoundsHoldsAndSilencesEachSampleAlike) {
+  const float step = 1.0f / 32768.0f;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float value;
+    std::int16_t sample;
+  } table[] = {
+      {0.0f, 0},
+      {-0.0f, 0},
+      {0.5f * step, 0},
+      {1.5f * step, 2},
+      {2.5f * step, 2},
+      {-0.5f * step, 0},
+      {-1.5f * step, -2},
+      {0.49f * step, 0},
+      {0.51f * step, 1},
+      {0.25f, 8192},
+      {-0.25f, -8192},
+      {1.0f, 32767},
+      {-1.0f, -32768},
+      {32766.5f * step, 32766},
+      {32767.4f * step, 32767},
+      {2.0f, 32767},
+      {-2.0f, -32768},
+      {inf, 32767},
+      {-inf, -32768},
+      {nan, 0},
+      {1.0e30f, 32767},
+      {-1.0e30f, -32768},
+      {-32767.5f * step, -32768},
+      {3.0f * step, 3},
+  };
+  constexpr int kCount = sizeof table / sizeof table[0];
+  std::vector<float> input;
+  std::vector<std::int16_t> want;
+  for (int shift = 0; shift < 8; ++shift) {
+    for (int i = 0; i < kCount; ++i) {
+      input.push_back(table[(i + shift) % kCount].value);
+      want.push_back(table[(i + shift) % kCount].sample);
+    }
+  }
+  const int frames = static_cast<int>(input.size() / 2);
+  SourceSpec spec;
+  spec.channels = 2;
+  spec.rate = 48000;
+  spec.speakers = WaveSpeakerOrder(2);
+  for (const int drain : {frames, 1, 3}) {
+    SCOPED_TRACE(drain);
+    SoundConverter converter;
+    ASSERT_TRUE(StartConverter(&converter, spec, 48000));
+    FeedConverter(&converter, input.data(), frames);
+    EndConverterInput(&converter);
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> piece(static_cast<std::size_t>(drain) * 2);
+    for (int got; (got = DrainConverter(&converter, piece.data(), drain)) > 0;) {
+      out.insert(out.end(), piece.begin(), piece.begin() + 2 * got);
+    }
+    ASSERT_EQ(out.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(out[i], want[i]) << "sample " << i << ", from " << input[i];
+    }
+  }
 }
 
 // One frame of each channel at a time through a converter at the same rate:
