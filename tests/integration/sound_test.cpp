@@ -539,45 +539,75 @@ TEST(SoundWithoutDeviceTest, SoundsLoadAndEndInTime) {
   RestoreAudioEnvironment(saved);
 }
 
+// The disk driver waiting delay ms after each buffer it writes (to
+// nowhere), opened; a fixture sound of three seconds loaded on it.
+class SoundStalledDeviceTest : public testing::Test {
+ protected:
+  void Open(const char* delay) {
+    SDL_Init(0);
+    saved_ = SaveAudioEnvironment();
+    SetEnvironment("SDL_AUDIODRIVER", "disk");
+    SetEnvironment("SDL_DISKAUDIOFILE", "/dev/null");
+    SetEnvironment("SDL_DISKAUDIODELAY", delay);
+    ASSERT_TRUE(OpenSoundDevice());
+    sound_ = LoadSound(FixturePath("song_pcm16.wav").c_str(), kBuffers);
+    ASSERT_GE(sound_, 0);
+  }
+  void TearDown() override {
+    CloseSoundDevice();
+    RestoreAudioEnvironment(saved_);
+  }
+
+  // Starts the sound and watches it until it ends (a minute at most): how
+  // long that took, how much further on than the time since its start it
+  // ever was, and whether the main output ever stopped playing meanwhile.
+  struct Watched {
+    std::chrono::steady_clock::duration took{};
+    long long worstAheadMs = -1000000;
+    bool outputLeft = false;
+  };
+  Watched PlayWatched() {
+    using SteadyClock = std::chrono::steady_clock;
+    Watched watched;
+    const auto started = SteadyClock::now();
+    EXPECT_EQ(StartSound(sound_, kPlayOnce, 1), 0);
+    while (GetSoundState(sound_) == 1 && SteadyClock::now() - started < std::chrono::seconds(60)) {
+      SoundTimes times{};
+      // Read before the time, so that the time is never the earlier one.
+      EXPECT_EQ(GetSoundTimes(sound_, &times), 0);
+      const auto elapsed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started);
+      if (times.playing == 1) {
+        watched.worstAheadMs =
+            std::max<long long>(watched.worstAheadMs, times.positionMs - elapsed.count());
+      }
+      watched.outputLeft = watched.outputLeft || GetSoundOutputState(kSoundOutputMain, nullptr, 0,
+                                                                     nullptr) != kOutputPlaying;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    watched.took = SteadyClock::now() - started;
+    return watched;
+  }
+
+  AudioEnvironment saved_;
+  int sound_ = -1;
+};
+
 // A device that stops calling back (a stalled sound server: here the disk
 // driver waiting four seconds after each buffer) is taken as gone and the
 // clock makes up for the time it went unnoticed. A sound started during
 // that time plays from its own start: it is never further on than the time
 // since it started, and it does not end before its length.
-TEST(SoundStalledDeviceTest, SoundStartedWhileTheDeviceStallsPlaysFromItsStart) {
-  SDL_Init(0);
-  AudioEnvironment saved = SaveAudioEnvironment();
-  SetEnvironment("SDL_AUDIODRIVER", "disk");
-  SetEnvironment("SDL_DISKAUDIOFILE", "/dev/null");
-  SetEnvironment("SDL_DISKAUDIODELAY", "4000");
-  ASSERT_TRUE(OpenSoundDevice());
-  const int sound = LoadSound(FixturePath("song_pcm16.wav").c_str(), kBuffers);
-  ASSERT_GE(sound, 0);
+TEST_F(SoundStalledDeviceTest, SoundStartedWhileTheDeviceStallsPlaysFromItsStart) {
+  ASSERT_NO_FATAL_FAILURE(Open("4000"));
   // The device has mixed its one buffer; the start comes a second later,
   // before the stall can be noticed.
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  using SteadyClock = std::chrono::steady_clock;
-  const auto started = SteadyClock::now();
-  ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
-  long long worstAheadMs = -1000000;
-  while (GetSoundState(sound) == 1 && SteadyClock::now() - started < std::chrono::seconds(30)) {
-    SoundTimes times{};
-    // Read before the time, so that the time is never the earlier one.
-    ASSERT_EQ(GetSoundTimes(sound, &times), 0);
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started);
-    if (times.playing == 1) {
-      worstAheadMs = std::max<long long>(worstAheadMs, times.positionMs - elapsed.count());
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  const auto took = SteadyClock::now() - started;
-  EXPECT_EQ(GetSoundState(sound), 0) << "it ends by itself";
-  EXPECT_GE(took, std::chrono::milliseconds(2900)) << "not before its three seconds";
+  const Watched watched = PlayWatched();
+  EXPECT_EQ(GetSoundState(sound_), 0) << "it ends by itself";
+  EXPECT_GE(watched.took, std::chrono::milliseconds(2900)) << "not before its three seconds";
   // A buffer or two of the device's and a clock step at most.
-  EXPECT_LE(worstAheadMs, 100) << "ms further on than the time since its start";
-  CloseSoundDevice();
-  RestoreAudioEnvironment(saved);
+  EXPECT_LE(watched.worstAheadMs, 100) << "ms further on than the time since its start";
 }
 
 // A device just opened that is slow to start (a new PulseAudio stream waits
@@ -587,38 +617,13 @@ TEST(SoundStalledDeviceTest, SoundStartedWhileTheDeviceStallsPlaysFromItsStart) 
 // three-second sound ends after its three seconds and long before the
 // device alone would have played it out (over ten minutes at that pace),
 // and it is never further on than the time since it started.
-TEST(SoundStalledDeviceTest, SoundsKeepTheirTimeWhileANewDeviceIsSlowToStart) {
-  SDL_Init(0);
-  AudioEnvironment saved = SaveAudioEnvironment();
-  SetEnvironment("SDL_AUDIODRIVER", "disk");
-  SetEnvironment("SDL_DISKAUDIOFILE", "/dev/null");
-  SetEnvironment("SDL_DISKAUDIODELAY", "600");
-  ASSERT_TRUE(OpenSoundDevice());
-  const int sound = LoadSound(FixturePath("song_pcm16.wav").c_str(), kBuffers);
-  ASSERT_GE(sound, 0);
-  using SteadyClock = std::chrono::steady_clock;
-  const auto started = SteadyClock::now();
-  ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
-  long long worstAheadMs = -1000000;
-  bool lost = false;
-  while (GetSoundState(sound) == 1 && SteadyClock::now() - started < std::chrono::seconds(60)) {
-    SoundTimes times{};
-    ASSERT_EQ(GetSoundTimes(sound, &times), 0);
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started);
-    if (times.playing == 1) {
-      worstAheadMs = std::max<long long>(worstAheadMs, times.positionMs - elapsed.count());
-    }
-    lost = lost || GetSoundOutputState(kSoundOutputMain, nullptr, 0, nullptr) != kOutputPlaying;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  const auto took = SteadyClock::now() - started;
-  EXPECT_EQ(GetSoundState(sound), 0) << "it ends by itself, on the outputs' time";
-  EXPECT_GE(took, std::chrono::milliseconds(2900)) << "not before its three seconds";
-  EXPECT_LE(worstAheadMs, 100) << "ms further on than the time since its start";
-  EXPECT_FALSE(lost) << "a device that still calls back is not taken as gone";
-  CloseSoundDevice();
-  RestoreAudioEnvironment(saved);
+TEST_F(SoundStalledDeviceTest, SoundsKeepTheirTimeWhileANewDeviceIsSlowToStart) {
+  ASSERT_NO_FATAL_FAILURE(Open("600"));
+  const Watched watched = PlayWatched();
+  EXPECT_EQ(GetSoundState(sound_), 0) << "it ends by itself, on the outputs' time";
+  EXPECT_GE(watched.took, std::chrono::milliseconds(2900)) << "not before its three seconds";
+  EXPECT_LE(watched.worstAheadMs, 100) << "ms further on than the time since its start";
+  EXPECT_FALSE(watched.outputLeft) << "a device that still calls back is not taken as gone";
 }
 
 // A device that is not there at the start and appears later (here the disk
