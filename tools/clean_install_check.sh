@@ -45,7 +45,7 @@ rm -rf "$shots"
 mkdir -p "$shots"
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$shots/displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$shots/displayfd" ] && break; sleep 0.05; done
+for _ in $(seq 1200); do [ -s "$shots/displayfd" ] && break; sleep 0.05; done
 display=":$(head -n1 "$shots/displayfd")"
 exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/zarbelle.desktop")
 echo "Exec line: $exec_line"

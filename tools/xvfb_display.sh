@@ -10,10 +10,13 @@ start_display() {
   # leaves, which refuses whoever connects meanwhile on a busy machine.
   Xvfb -displayfd 3 -screen 0 "${2:-1280x720}x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 200); do
+  # A loaded machine has been seen to take 24 s before Xvfb names its
+  # display: a minute, as every other wait of the checks.
+  for _ in $(seq 1200); do
     [ -s "$fifo" ] && break
     sleep 0.05
   done
+  [ -s "$fifo" ] || echo "  Xvfb named no display within a minute" >&2
   DISPLAY=":$(head -n1 "$fifo")"
   export DISPLAY
 }

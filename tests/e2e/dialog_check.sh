@@ -59,7 +59,7 @@ fi
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset \
   3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done

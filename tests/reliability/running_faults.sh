@@ -146,7 +146,7 @@ mkdir -p "$b/se"
 keep_display=$DISPLAY
 Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$work/other.fd" >/dev/null 2>&1 &
 other_xvfb=$!
-until_true 100 test -s "$work/other.fd"
+until_true 300 test -s "$work/other.fd"
 DISPLAY=":$(head -n1 "$work/other.fd")"
 start_in "$b"
 drop 515 100 "$work/in/chime.ogg"
