@@ -27,18 +27,8 @@ done
 tones="python3 $here/monitor_tones.py"
 work=$(mktemp -d /tmp/zarbelle-outputs-XXXXXX)
 mkdir -p "$work/runtime" && chmod 700 "$work/runtime"
-pulse_pid="" board_pid="" recorder_pids=()
+board_pid=""
 
-stop_recorders() {
-  local pid
-  for pid in "${recorder_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${recorder_pids[@]}"; do wait "$pid" 2>/dev/null; done
-  recorder_pids=()
-}
-stop_pulse() {
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null
-  pulse_pid=""
-}
 cleanup() {
   [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null
   # What the board and the server said, beside the screenshots.
@@ -55,53 +45,9 @@ trap 'exit 143' TERM INT
 source "$here/../support/e2e_lib.sh"
 
 # ---- the sound server ------------------------------------------------------
-pulse_dir=$work/pulse
-mkdir -p "$pulse_dir/runtime" "$pulse_dir/home" && chmod 700 "$pulse_dir/runtime"
-export PULSE_SERVER=unix:$pulse_dir/native
-sink_line() {  # sink_line NAME : the module line of a null sink called NAME
-  echo "module-null-sink sink_name=$1 rate=48000 channels=2 sink_properties=device.description=$1"
-}
-# The socket opens last, once the sinks are there, as a server's own start
-# has it: a board that connects at once finds every sink.
-{
-  echo "load-module $(sink_line main)"
-  echo "load-module $(sink_line alt)"
-  echo "load-module $(sink_line cue)"
-  echo "set-default-sink main"
-  echo "load-module module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1"
-} >"$pulse_dir/server.pa"
-
-start_pulse() {
-  HOME=$pulse_dir/home XDG_RUNTIME_DIR=$pulse_dir/runtime pulseaudio -n -F "$pulse_dir/server.pa" \
-    --daemonize=no --use-pid-file=no --exit-idle-time=-1 --log-target=stderr \
-    2>>"$pulse_dir/log" &
-  pulse_pid=$!
-  for _ in $(seq 1500); do
-    pactl info >/dev/null 2>&1 && return 0
-    sleep 0.02
-  done
-  fail "the sound server did not start"
-  return 1
-}
-
-# record SINK : parec on the sink's monitor into $work/SINK.N.raw (a new N
-# each time: a recording ends when its sink goes); sets SINK_take.
-declare -A take=([main]=0 [alt]=0 [cue]=0)
-record() {
-  take[$1]=$((${take[$1]} + 1))
-  local base=$work/$1.${take[$1]}
-  parec --device="$1.monitor" --format=s16le --rate=48000 --channels=2 --latency-msec=20 --raw |
-    $tones record "$base.raw" "$base.stamps" &
-  recorder_pids+=($!)
-  for _ in $(seq 1500); do
-    [ "$($tones frames "$base.stamps")" -gt 4800 ] && return 0
-    sleep 0.02
-  done
-  fail "no recording of $1"
-}
-raw_of() { echo "$work/$1.${take[$1]}.raw"; }
-stamps_of() { echo "$work/$1.${take[$1]}.stamps"; }
-frames_of() { $tones frames "$(stamps_of "$1")"; }
+# shellcheck source=../support/pulse_sinks.sh
+source "$here/../support/pulse_sinks.sh"
+pulse_sinks main main alt cue
 
 # The sounds: the show's sound steps its pitch every second, so that the
 # pitch heard tells how far it has played.
@@ -124,7 +70,6 @@ sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/short.wav" synth 3 sine "$SHORT_FREQ" 
 
 # level SINK FROM TO FREQ : the frequency's amplitude on the sink's take.
 level() { $tones levels "$(raw_of "$1")" "$2" "$3" "$4" | awk '{ print $2 }'; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # wait_heard SINK FREQ : until the last 0.3 s of the sink's monitor holds
 # the tone (a minute at most).
 HEARD=0.01 QUIET=0.002

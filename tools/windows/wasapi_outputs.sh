@@ -43,21 +43,15 @@ if ! wine_has windows winepulse.drv || ! wine_has unix winepulse.so; then
 fi
 tones="python3 $root/tests/e2e/monitor_tones.py"
 work=$(mktemp -d /tmp/zarbelle-wasapi-XXXXXX)
-pulse_pid="" board_pid="" recorder_pids=()
+board_pid=""
 started=$(date +%s)
 
-stop_recorders() {
-  local pid
-  for pid in "${recorder_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${recorder_pids[@]}"; do wait "$pid" 2>/dev/null; done
-  recorder_pids=()
-}
 cleanup() {
   [ -n "$board_pid" ] && kill "$board_pid" 2>/dev/null
   [ -n "$keep_shots" ] && cp "$work"/*.png "$work/board.log" "$keep_shots/" 2>/dev/null
   wineserver -k 2>/dev/null
   stop_recorders
-  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null
+  stop_pulse
   stop_display
   rm -rf "$work"
 }
@@ -67,50 +61,12 @@ trap 'exit 143' TERM INT
 source "$root/tests/support/e2e_lib.sh"
 
 # ---- the sound server ------------------------------------------------------
-pulse_dir=$work/pulse
-mkdir -p "$pulse_dir/runtime" "$pulse_dir/home" && chmod 700 "$pulse_dir/runtime"
-export PULSE_SERVER=unix:$pulse_dir/native
+# shellcheck source=../../tests/support/pulse_sinks.sh
+source "$root/tests/support/pulse_sinks.sh"
 sinks="speakers main alt cue"
-{
-  for sink in $sinks; do
-    echo "load-module module-null-sink sink_name=$sink rate=48000 channels=2 sink_properties=device.description=$sink"
-  done
-  echo "set-default-sink speakers"
-  echo "load-module module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1"
-} >"$pulse_dir/server.pa"
-HOME=$pulse_dir/home XDG_RUNTIME_DIR=$pulse_dir/runtime pulseaudio -n -F "$pulse_dir/server.pa" \
-  --daemonize=no --use-pid-file=no --exit-idle-time=-1 --log-target=stderr \
-  2>"$pulse_dir/log" &
-pulse_pid=$!
-for _ in $(seq 1500); do
-  pactl info >/dev/null 2>&1 && break
-  sleep 0.02
-done
-if ! pactl info >/dev/null 2>&1; then
-  echo "FAIL: the sound server did not start" >&2
-  exit 1
-fi
-
-# record SINK : parec on the sink's monitor into $work/SINK.N.raw, a new N
-# each time (a sink's recording starts again where what it heard before
-# is no longer to be judged).
-declare -A take recorder_of
-record() {
-  [ -n "${recorder_of[$1]:-}" ] && kill "${recorder_of[$1]}" 2>/dev/null
-  take[$1]=$((${take[$1]:-0} + 1))
-  local base=$work/$1.${take[$1]}
-  parec --device="$1.monitor" --format=s16le --rate=48000 --channels=2 --latency-msec=20 \
-    --raw 2>/dev/null | $tones record "$base.raw" "$base.stamps" &
-  recorder_of[$1]=$!
-  recorder_pids+=($!)
-  for _ in $(seq 1500); do
-    [ "$($tones frames "$base.stamps")" -gt 4800 ] && return 0
-    sleep 0.02
-  done
-  fail "no recording of $1"
-}
-raw_of() { echo "$work/$1.${take[$1]}.raw"; }
-stamps_of() { echo "$work/$1.${take[$1]}.stamps"; }
+# shellcheck disable=SC2086
+pulse_sinks speakers $sinks
+start_pulse || exit 1
 for sink in $sinks; do record "$sink"; done
 
 # level SINK FREQ : the frequency's amplitude over the sink's last 0.3 s.
@@ -119,7 +75,6 @@ level() {
   end=$($tones frames "$(stamps_of "$1")")
   $tones levels "$(raw_of "$1")" $((end - 14400)) "$end" "$2" | awk '{ print $2 }'
 }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 HEARD=0.01 QUIET=0.002
 # wait_heard SINK FREQ : until the sink's last 0.3 s holds the tone (a
 # minute at most); its level is then in $heard_level.
