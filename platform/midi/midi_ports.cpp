@@ -157,6 +157,22 @@ void ClosePorts(int index) {
   input.out = nullptr;
 }
 
+// The input's device's own output (its lights), when the system offers one.
+void OpenLights(int index, const std::vector<std::string>& outputs) {
+  Input& input = inputs[index];
+  const int outPort = FindOutputOfDevice(outputs, DeviceOf(input.name));
+  if (outPort < 0) return;
+  input.out = MakePort<RtMidiOut>(ports.api);
+  try {
+    if (input.out != nullptr) input.out->openPort(static_cast<unsigned>(outPort), "lights");
+  } catch (const RtMidiError&) {
+  }
+  if (input.out != nullptr && !input.out->isPortOpen()) {
+    delete input.out;
+    input.out = nullptr;
+  }
+}
+
 void OpenPorts(int index, int inPort, const std::vector<std::string>& outputs) {
   Input& input = inputs[index];
   input.in = MakePort<RtMidiIn>(ports.api);
@@ -173,18 +189,7 @@ void OpenPorts(int index, int inPort, const std::vector<std::string>& outputs) {
     ClosePorts(index);
     return;
   }
-  const int outPort = FindOutputOfDevice(outputs, DeviceOf(input.name));
-  if (outPort >= 0) {
-    input.out = MakePort<RtMidiOut>(ports.api);
-    try {
-      if (input.out != nullptr) input.out->openPort(static_cast<unsigned>(outPort), "lights");
-    } catch (const RtMidiError&) {
-    }
-    if (input.out != nullptr && !input.out->isPortOpen()) {
-      delete input.out;
-      input.out = nullptr;
-    }
-  }
+  OpenLights(index, outputs);
   input.lights.store(input.out != nullptr ? 1 : 0);
   input.openings.fetch_add(1);
   input.open.store(1);
@@ -294,7 +299,17 @@ void Refresh(const std::vector<std::string>& wanted, bool changed, int system) {
     if (input.in != nullptr && (changed || found < 0 || input.name != name || Unjoined(ins[found])))
       ClosePorts(i);
     input.name = name;
-    if (input.in == nullptr && found >= 0) OpenPorts(i, found, outs);
+    if (input.in == nullptr && found >= 0) {
+      OpenPorts(i, found, outs);
+    } else if (input.in != nullptr && input.out == nullptr) {
+      // Its lights offered only after its input (a device's ports may
+      // appear one at a time): joined now, and lit anew as a new opening.
+      OpenLights(i, outs);
+      if (input.out != nullptr) {
+        input.lights.store(1);
+        input.openings.fetch_add(1);
+      }
+    }
   }
 }
 

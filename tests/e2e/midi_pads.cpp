@@ -21,7 +21,7 @@
 namespace {
 
 jack_port_t* outPort = nullptr;
-jack_port_t* inPort = nullptr;
+std::atomic<jack_port_t*> inPort{nullptr};
 jack_ringbuffer_t* toSend = nullptr;    // 3 bytes a message
 jack_ringbuffer_t* received = nullptr;  // 3 bytes a message
 jack_ringbuffer_t* sent = nullptr;      // 3 bytes and the time a message
@@ -45,7 +45,9 @@ int Process(jack_nframes_t frames, void*) {
       jack_ringbuffer_write(sent, reinterpret_cast<const char*>(&when), sizeof when);
     }
   }
-  void* in = jack_port_get_buffer(inPort, frames);
+  jack_port_t* lights = inPort.load();
+  if (lights == nullptr) return 0;
+  void* in = jack_port_get_buffer(lights, frames);
   const jack_nframes_t count = jack_midi_get_event_count(in);
   for (jack_nframes_t i = 0; i < count; ++i) {
     jack_midi_event_t event;
@@ -60,8 +62,11 @@ int Process(jack_nframes_t frames, void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: midi_pads CLIENT_NAME\n");
+  // lights-later: the lights' input is made two seconds after the pads'
+  // output, as a device whose ports appear one at a time.
+  const bool lightsLater = argc == 3 && std::strcmp(argv[2], "lights-later") == 0;
+  if (argc != 2 && !lightsLater) {
+    std::fprintf(stderr, "usage: midi_pads CLIENT_NAME [lights-later]\n");
     return 2;
   }
   // By its exact name: a client of the same name still leaving (the pads
@@ -78,11 +83,22 @@ int main(int argc, char** argv) {
   received = jack_ringbuffer_create(65536);
   sent = jack_ringbuffer_create(65536);
   outPort = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-  inPort = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  if (!lightsLater) {
+    inPort = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  }
   jack_set_process_callback(client, Process, nullptr);
-  if (outPort == nullptr || inPort == nullptr || jack_activate(client) != 0) {
+  if (outPort == nullptr || (!lightsLater && inPort.load() == nullptr) ||
+      jack_activate(client) != 0) {
     std::fprintf(stderr, "midi_pads: the ports could not be made\n");
     return 1;
+  }
+  if (lightsLater) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    inPort = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (inPort.load() == nullptr) {
+      std::fprintf(stderr, "midi_pads: the lights' port could not be made\n");
+      return 1;
+    }
   }
   std::printf("ready %s\n", jack_get_client_name(client));
   std::fflush(stdout);

@@ -77,7 +77,7 @@ start_pads() {
     rm -f "$work/pads.in"
     mkfifo "$work/pads.in"
     : >"$work/pads.out"
-    "$pads" pads <"$work/pads.in" >"$work/pads.out" 2>"$work/pads.err" &
+    "$pads" pads "$@" <"$work/pads.in" >"$work/pads.out" 2>"$work/pads.err" &
     pads_pid=$!
     exec 7>"$work/pads.in"
     while kill -0 "$pads_pid" 2>/dev/null; do
@@ -200,6 +200,12 @@ send note 36 100
 check "at once: note 36 plays button 1 (red)" pixel_within 30 150 150 "$RED"
 send note 36 100
 check "at once: and stops it (green)" pixel_within 30 150 150 "$GREEN"
+# Plugged in again with its lights' port coming two seconds after its
+# pads': the board, joined to the pads already, joins the lights as they
+# appear and lights them anew.
+stop_pads
+check "plugged in, its lights later" start_pads lights-later
+check "lights later: pad 36's light sent once they are there (loaded)" light_is 36 1
 shot end
 check "the board still runs" kill -0 "$board_pid"
 stop_pads
