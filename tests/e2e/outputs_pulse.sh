@@ -173,15 +173,7 @@ now_s() { awk -v now="$EPOCHREALTIME" 'BEGIN { printf "%.3f", now }'; }
 slot_x() { echo $(((($1 - 1) % 5) * 200 + 115)); }
 slot_y() { echo $(((($1 - 1) / 5) * 173 + 101)); }
 click_slot() { click_at "$(slot_x "$1")" "$(slot_y "$1")" "${2:-1}"; }
-ctrl_click_slot() {
-  xdotool windowfocus --sync "$board_window" 2>/dev/null || true
-  xdotool mousemove "$(slot_x "$1")" "$(slot_y "$1")"
-  xdotool keydown ctrl
-  sleep 0.1
-  xdotool click 1
-  sleep 0.1
-  xdotool keyup ctrl
-}
+ctrl_click_slot() { ctrl_click_at "$(slot_x "$1")" "$(slot_y "$1")"; }
 GREEN='#00FF00' RED='#FF0000' BLUE='#0000FF' PREVIEW='#FFAA00' NO_OUTPUT='#DC0000'
 # The band across the top while there is no output; a slot's preview band.
 no_output_shown() { shot band && pixel_is 640 4 "$NO_OUTPUT"; }

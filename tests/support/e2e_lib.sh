@@ -209,6 +209,17 @@ click_at() {  # click_at X Y [BUTTON]
   sleep 0.15
 }
 
+# ctrl_click_at X Y : a click with Ctrl held, in the board's window.
+ctrl_click_at() {
+  xdotool windowfocus --sync "$board_window" 2>/dev/null || true
+  xdotool mousemove "$1" "$2"
+  xdotool keydown ctrl
+  sleep 0.1
+  xdotool click 1
+  sleep 0.1
+  xdotool keyup ctrl
+}
+
 audio_bytes() { stat -c %s "$audio_file" 2>/dev/null || echo 0; }
 
 # peak_since OFFSET : peak absolute sample of the device output after OFFSET

@@ -127,18 +127,10 @@ sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/show.wav" synth 120 sine "$SHOW_FREQ" 
 sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/preview.wav" synth 60 sine "$PREVIEW_FREQ" gain -3
 
 start_display "$work"
-# A loaded machine's Xvfb may name its display only after start_display
-# stopped waiting for it.
-for _ in $(seq 600); do
-  [ -s "$work/displayfd" ] && break
-  sleep 0.05
-done
 if [ ! -s "$work/displayfd" ]; then
   echo "FAIL: Xvfb named no display" >&2
   exit 1
 fi
-DISPLAY=":$(head -n1 "$work/displayfd")"
-export DISPLAY
 export board_placed=1
 board=$work/board
 make_board "$board" "show.wav" "preview.wav"
@@ -178,15 +170,7 @@ within() {  # within SECONDS COMMAND... : until the command holds
   done
   return 1
 }
-ctrl_click_slot() {
-  xdotool windowfocus --sync "$board_window" 2>/dev/null || true
-  xdotool mousemove "$(slot_x "$1")" "$(slot_y "$1")"
-  xdotool keydown ctrl
-  sleep 0.1
-  xdotool click 1
-  sleep 0.1
-  xdotool keyup ctrl
-}
+ctrl_click_slot() { ctrl_click_at "$(slot_x "$1")" "$(slot_y "$1")"; }
 # The main output row's right arrow in the settings panel; the panel's own
 # colour, to know it is open.
 MAIN_NEXT_X=594 MAIN_NEXT_Y=339 PANEL='#007F7F'
