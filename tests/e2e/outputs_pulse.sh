@@ -136,13 +136,16 @@ show_place() {
     'BEGIN { printf "%d %d", (f - 300) / 12, (now - 0.2 - start) / step }'
 }
 # went_on "HEARD DUE" : the show went on from where it would be by then: it
-# did not start again, and it is neither ahead of the clock nor behind it
-# (a step of leeway for the window heard, and one more behind for the
-# underruns of a loaded machine, which are not made up; a device that
-# stalled or went away is).
+# did not start again, it is not ahead of the clock (a step of leeway for
+# the window heard), and the change just made put it no further behind
+# than it was at the last place heard, give or take two steps (the window
+# heard, and the short underruns of a loaded machine meanwhile, which are
+# not made up; a device that stalled as it started or went away is). How
+# far a loaded machine's underruns left it behind in all is printed.
+behind_before=0
 went_on() {
   local heard=${1% *} due=${1#* }
-  [ "$heard" -le $((due + 1)) ] && [ "$heard" -ge $((due - 2)) ] &&
+  [ "$heard" -le $((due + 1)) ] && [ "$heard" -ge $((due - 2 - behind_before)) ] &&
     { [ "$due" -lt 4 ] || [ "$heard" -ge 2 ]; }
 }
 # The loudest of the show's tones (or of the given ones) over all of the
@@ -235,6 +238,8 @@ show_went_on() {  # show_went_on SINK WHAT
   place=$(show_place "$1")
   echo "  $2: step heard/due $place"
   check "$2: the show went on from where it would be" went_on "$place"
+  local heard=${place% *} due=${place#* }
+  behind_before=$((due > heard ? due - heard : 0))
 }
 seconds_since() { awk -v a="$(now_s)" -v b="$1" 'BEGIN { printf "%.2f", a - b }'; }
 check "no mark while the main output plays" within 30 output_shown
@@ -258,7 +263,7 @@ check "stop all stops the preview" wait_quiet cue "$PREVIEW_FREQ"
 check "and the show" wait_show_quiet main
 # The show again, from its start.
 click_slot 1
-show_started=$(now_s)
+show_started=$(now_s) behind_before=0
 check "the show plays again after stop all" wait_show main
 check "a button started again shows that it plays" within 30 eval 'shot s && pixel_is $(slot_x 1) $(slot_y 1) "$RED"'
 
