@@ -25,10 +25,13 @@ Survey& TheSurvey() {
 }
 
 void RunSurvey(Survey* survey) {
+  bool ranOne = false;
   while (true) {
     SurveyJob job;
     {
       std::unique_lock<std::mutex> hold(survey->lock);
+      // For the benchmarks, which measure the board once this work is over.
+      if (ranOne && survey->jobs.empty()) TraceEvent(TraceKind::kSurveyDone, TraceClock());
       survey->wake.wait(
           hold, [&] { return survey->quit.load() || (survey->begun && !survey->jobs.empty()); });
       if (survey->quit.load()) return;
@@ -36,13 +39,7 @@ void RunSurvey(Survey* survey) {
       survey->jobs.pop_front();
     }
     job(survey->quit);
-    bool done = false;
-    {
-      std::lock_guard<std::mutex> hold(survey->lock);
-      done = survey->jobs.empty();
-    }
-    // For the benchmarks, which measure the board once this work is over.
-    if (done) TraceEvent(TraceKind::kSurveyDone, TraceClock());
+    ranOne = true;
   }
 }
 
