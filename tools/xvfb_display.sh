@@ -5,18 +5,30 @@
 # free display number, which it writes to FOLDER/displayfd; exports
 # DISPLAY. Sets xvfb_pid.
 start_display() {
-  local fifo="$1/displayfd"
-  # -noreset: the server does not start over each time its last client
-  # leaves, which refuses whoever connects meanwhile on a busy machine.
-  Xvfb -displayfd 3 -screen 0 "${2:-1280x720}x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  # A loaded machine has been seen to take 24 s before Xvfb names its
-  # display: a minute, as every other wait of the checks.
-  for _ in $(seq 1200); do
+  local fifo="$1/displayfd" log="$1/xvfb.log" try
+  for try in 1 2 3; do
+    : >"$fifo"
+    # -noreset: the server does not start over each time its last client
+    # leaves, which refuses whoever connects meanwhile on a busy machine.
+    Xvfb -displayfd 3 -screen 0 "${2:-1280x720}x24" -nolisten tcp -noreset 3>"$fifo" >"$log" 2>&1 &
+    xvfb_pid=$!
+    # A loaded machine has been seen to take 24 s before Xvfb names its
+    # display: a minute, as every other wait of the checks. One that ends
+    # or names none by then is started again (seen once under load: none
+    # in a minute, and every later step of that check failed for want of
+    # a display).
+    for _ in $(seq 1200); do
+      [ -s "$fifo" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
     [ -s "$fifo" ] && break
-    sleep 0.05
+    echo "  Xvfb named no display (try $try of 3); its last words:" >&2
+    tail -n 5 "$log" | sed 's/^/  Xvfb: /' >&2
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
   done
-  [ -s "$fifo" ] || echo "  Xvfb named no display within a minute" >&2
   DISPLAY=":$(head -n1 "$fifo")"
   export DISPLAY
 }

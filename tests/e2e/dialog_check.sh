@@ -56,15 +56,10 @@ fi
 
 # ---- the display -----------------------------------------------------------
 
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 600); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+# shellcheck source=../../tools/xvfb_display.sh
+source "$(dirname "$0")/../../tools/xvfb_display.sh"
+start_display "$work"
+[ -s "$work/displayfd" ] || fail "Xvfb did not start"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
