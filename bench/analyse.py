@@ -217,16 +217,19 @@ def gaps(raw_path):
     with open(raw_path, "rb") as raw:
         samples.frombytes(raw.read())
     left = samples[0::2]
-    loud = [i for i in range(0, len(left), 97) if abs(left[i]) > 8000]
+    # The tone's own amplitude (16384 as made; lower when the board plays
+    # it at a level), from its loudest sample.
+    amplitude = max((abs(x) for x in left), default=0)
+    loud = [i for i in range(0, len(left), 97) if amplitude > 1000 and abs(left[i]) > amplitude / 2]
     if not loud:
         print(json.dumps({"frames": 0, "glitches": -1}))
         return
     # From just after the tone starts to just before it is stopped.
     begin, end = loud[0] + 200, loud[-1] - 200
     coefficient = 2 * math.cos(2 * math.pi * 997 / 48000)
-    amplitude = 16384
     worst = 0.0
     glitches = 0
+    at = []  # the first glitches' places, seconds from the recording's start
     for n in range(begin + 2, end):
         residual = abs(left[n] - coefficient * left[n - 1] + left[n - 2])
         worst = max(worst, residual)
@@ -234,8 +237,11 @@ def gaps(raw_path):
         # gives about 0.07, a sample of silence up to 1.
         if residual > 0.02 * amplitude:
             glitches += 1
+            if len(at) < 10:
+                at.append(round(n / 48000, 3))
     print(json.dumps({"frames": end - begin, "seconds": (end - begin) / 48000,
-                      "worst_residual": worst / amplitude, "glitches": glitches}))
+                      "worst_residual": worst / amplitude, "glitches": glitches,
+                      "glitches_at_s": at}))
 
 
 def load_lines(path):
@@ -444,6 +450,23 @@ def summary(results):
                 out.append(f"| long.{g['format']} | {g['seconds']:.1f} | {g['glitches']} | "
                            f"{g['worst_residual']:.4f} | {g['underruns']} |")
             out.append("")
+
+    server_gaps_path = os.path.join(results, "server_gaps.json")
+    if os.path.exists(server_gaps_path):
+        out.append("### 6b. Heard through the server on a busy machine\n")
+        out.append("The 997 Hz sine and 19 silent songs looping through the benchmark's "
+                   "PulseAudio daemon, one busy loop a core; the sink's monitor recorded "
+                   "and checked for gaps:\n")
+        out.append("| stream latency asked | queued | seconds checked | glitches | worst step | "
+                   "server underruns | mixer underruns | load average |")
+        out.append("|---|---|---|---|---|---|---|---|")
+        for g in load_lines(server_gaps_path):
+            asked = "the program's" if g["asked"] == "program" else f"{g['asked']} ms"
+            out.append(f"| {asked} | {g['queued_ms']:.1f} ms | {g.get('seconds', 0):.1f} | "
+                       f"{g['glitches']} | {g.get('worst_residual', 0):.4f} | "
+                       f"{g['server_underruns']} | {g.get('stream_underruns', '–')} | "
+                       f"{g['load_average'][0]}–{g['load_average'][1]} |")
+        out.append("")
 
     stall_path = os.path.join(results, "stall.json")
     if os.path.exists(stall_path):

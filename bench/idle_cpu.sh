@@ -8,7 +8,12 @@
 # songs, side by side. The songs are measured once the board has counted
 # the exact lengths of its MP3s (the survey's work, which runs for tens of
 # seconds after the start): the steady state of 20 songs playing, not the
-# count. Writes $results/idle.json, a line a round.
+# count. With BENCH_IDLE_SERVER=1 both programs play through a PulseAudio
+# daemon of the benchmark's own (a null sink, which takes sound at exactly
+# its rate; SDL's disk driver takes the board's 128-frame buffers a third
+# faster than that and the earlier program's 512-frame ones 7 % faster, so
+# that each decodes and mixes that much more a second); the server's own
+# time is not counted. Writes $results/idle.json, a line a round.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 rounds=${BENCH_IDLE_ROUNDS:-3}
@@ -35,19 +40,11 @@ wait_for_survey() {
   sleep 2
 }
 
-# loop_first_page: arms repeat and starts each of the 20 slots of page 1.
-loop_first_page() {
-  local plan=$scratch/plan.txt
-  : >"$plan"
-  for slot in $(seq 0 19); do
-    echo "$repeat_button 30 80 control" >>"$plan"
-    echo "$(slot_centre "$slot") 30 80 setup" >>"$plan"
-  done
-  "$build/click_driver" "$plan" "$scratch/presses.txt"
-  sleep 2
-}
-
 start_display "$scratch"
+if [ -n "${BENCH_IDLE_SERVER:-}" ]; then
+  start_pulse
+  export SDL_AUDIODRIVER=pulseaudio
+fi
 : >"$results/idle.json"
 for round in $(seq "$rounds"); do
   copy_board "$media/board" "$scratch/board"

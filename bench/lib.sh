@@ -52,7 +52,19 @@ start_pulse() {
   pulse_pid=$!
   export PULSE_SERVER=unix:$dir/native
   for _ in $(seq 500); do
-    pactl info >/dev/null 2>&1 && return 0
+    if pactl info >/dev/null 2>&1; then
+      # A null sink renders two seconds of silence at once when it is
+      # loaded, and again whenever nothing asks it for a lower latency
+      # (the last stream has left); a stream that joins it meanwhile is
+      # not asked for sound until they have passed. A reader of its
+      # monitor asks for 20 ms for the whole run, as a device's own
+      # latency would bound it, and the first two seconds are waited out.
+      parec --device=bench.monitor --format=s16le --rate=48000 --channels=2 \
+        --latency-msec=20 --raw >/dev/null &
+      pulse_reader_pid=$!
+      sleep 2.2
+      return 0
+    fi
     sleep 0.02
   done
   echo "the sound server did not start" >&2
@@ -60,6 +72,8 @@ start_pulse() {
 }
 
 stop_pulse() {
+  [ -n "${pulse_reader_pid:-}" ] && kill "$pulse_reader_pid" 2>/dev/null
+  pulse_reader_pid=""
   kill "$pulse_pid" 2>/dev/null
   wait "$pulse_pid" 2>/dev/null || true
   pulse_pid=""
@@ -138,3 +152,16 @@ slot_centre() {
   echo "$((($1 % 5) * 200 + 115)) $((($1 / 5 % 4) * 173 + 101))"
 }
 repeat_button="1045 440"
+
+# loop_first_page: arms repeat and starts each of the 20 slots of page 1,
+# then waits 2 s.
+loop_first_page() {
+  local plan=$scratch/plan.txt
+  : >"$plan"
+  for slot in $(seq 0 19); do
+    echo "$repeat_button 30 80 control" >>"$plan"
+    echo "$(slot_centre "$slot") 30 80 setup" >>"$plan"
+  done
+  "$build/click_driver" "$plan" "$scratch/presses.txt"
+  sleep 2
+}

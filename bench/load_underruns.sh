@@ -21,14 +21,7 @@ start_load
 copy_board "$media/songs" "$scratch/songs"
 SDL_AUDIODRIVER=pulseaudio start_board "$scratch/songs" load
 sleep 2
-plan=$scratch/plan.txt
-: >"$plan"
-for slot in $(seq 0 19); do
-  echo "$repeat_button 30 80 control" >>"$plan"
-  echo "$(slot_centre "$slot") 30 80 setup" >>"$plan"
-done
-"$build/click_driver" "$plan" "$scratch/presses.txt"
-sleep 2
+loop_first_page
 server_before=$(server_underruns)
 ticks_before=$(cpu_ticks "$board_pid")
 load_before=$(awk '{ print $1 }' /proc/loadavg)

@@ -8,6 +8,7 @@
 #   5. idle cost            bench/idle_cpu.sh
 #   6. a busy machine       bench/load_underruns.sh (BENCH_LOAD_SECONDS, 120
 #                           here; 600 for the ten-minute figure)
+#   6b. heard through it    bench/server_gaps.sh (the same load and time)
 #   7. a stalled decoder    bench/decode_stall.sh
 # and prints the results as Markdown (also in build-bench/results/summary.md).
 # With BENCH_BASELINE=<commit> the program of that commit is built too (in
@@ -49,10 +50,10 @@ json.dump({"date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), "cpu": cp
            "os": osname}, open(sys.argv[1], "w"))
 PY
 
-rm -f "$BENCH_RESULTS/server_clicks.json"
+rm -f "$BENCH_RESULTS/server_clicks.json" "$BENCH_RESULTS/server_gaps.json"
 export BENCH_LOAD_SECONDS=${BENCH_LOAD_SECONDS:-120}
 for step in click_latency pulse_latency startup_memory long_sounds idle_cpu decode_stall \
-  load_underruns; do
+  load_underruns server_gaps; do
   echo "== $step"
   bash "$root/bench/$step.sh"
 done

@@ -19,8 +19,9 @@ static_assert(kMixFormat == AUDIO_S16SYS, "the mixer's samples are SDL's native 
 
 using Clock = std::chrono::steady_clock;
 
-// What a PulseAudio stream holds queued at most, in milliseconds.
-constexpr const char* kServerLatencyMs = "8";
+// What a PulseAudio stream holds queued at most, in milliseconds; the
+// server asks for more a quarter of it (3 ms) at a time.
+constexpr const char* kServerLatencyMs = "12";
 // How long the close of a device may take before it is left behind. A sound
 // server that hangs (stopped, or waiting on a dead device) would otherwise
 // keep the board waiting for as long as it hangs.
@@ -41,13 +42,14 @@ constexpr int kClockChunkFrames = 512;
 // so that the decode thread keeps ahead of it.
 constexpr auto kMostMadeUp = std::chrono::seconds(5);
 constexpr std::uint64_t kMostFramesAStep = 48000;
-// A device just opened that has not called back for this long, within its
-// first few buffers, has not started (a new PulseAudio stream calls back
-// three times, then waits about a second and a half): the clock mixes for
-// it meanwhile, so that the sounds stay where they would be by then, and
-// hands the output back once the device asks again. A device that has
-// played for a while and stalls (a loaded machine) is left to go on from
-// where it stopped, as it always did, until it counts as gone.
+// A device just opened that has not called back for this long, within its first
+// few buffers, has not started (a PulseAudio null sink renders its first two
+// seconds at once when it is loaded, so a stream joining it just after is asked
+// for three buffers, then nothing until they have passed): the clock mixes for
+// it meanwhile, so that the sounds stay where they would be by then, and hands
+// the output back once the device asks again. A device that has played for a
+// while and stalls (a loaded machine) is left to go on from where it stopped,
+// as it always did, until it counts as gone.
 constexpr auto kStallLimit = std::chrono::milliseconds(300);
 constexpr std::uint64_t kStartingAsks = 32;
 // Set in an output's owner while the clock mixes for that opening.
@@ -575,8 +577,9 @@ void StartSoundOutputs(SoundMixer* mainMixer, SoundMixer* cueMixer, int* rate) {
   // must reach the server before the one before it has played out: a
   // wait of a few milliseconds anywhere is a gap. The stream is given
   // room for a few buffers instead (bench/pulse_latency.sh weighs the
-  // latency against the gaps). A latency the user's environment sets is
-  // kept.
+  // latency against the server's underruns, bench/server_gaps.sh against
+  // the gaps heard while the machine is busy). A latency the user's
+  // environment sets is kept.
   SDL_setenv("PULSE_LATENCY_MSEC", kServerLatencyMs, 0);
   state.out[kMainOutput].mixer = mainMixer;
   state.out[kCueOutput].mixer = cueMixer;

@@ -610,13 +610,13 @@ TEST_F(SoundStalledDeviceTest, SoundStartedWhileTheDeviceStallsPlaysFromItsStart
   EXPECT_LE(watched.worstAheadMs, 100) << "ms further on than the time since its start";
 }
 
-// A device just opened that is slow to start (a new PulseAudio stream waits
-// about a second and a half after its first buffers; here the disk driver
-// waits 600 ms after each buffer of 2.7 ms, through its first few dozen).
-// It is not taken as gone, and the sounds keep their time meanwhile: a
-// three-second sound ends after its three seconds and long before the
-// device alone would have played it out (over ten minutes at that pace),
-// and it is never further on than the time since it started.
+// A device just opened that is slow to start (a stream on a PulseAudio null
+// sink loaded just before waits out the sink's first two seconds after its
+// first buffers; here the disk driver waits 600 ms after each buffer of 2.7 ms,
+// through its first few dozen). It is not taken as gone, and the sounds keep
+// their time meanwhile: a three-second sound ends after its three seconds and
+// long before the device alone would have played it out (over ten minutes at
+// that pace), and it is never further on than the time since it started.
 TEST_F(SoundStalledDeviceTest, SoundsKeepTheirTimeWhileANewDeviceIsSlowToStart) {
   ASSERT_NO_FATAL_FAILURE(Open("600"));
   const Watched watched = PlayWatched();
