@@ -17,6 +17,12 @@ constexpr int kPointerAway = -100000;
 constexpr int kStripLeft = 1180;  // the strips' drag zone, as the strips take it
 constexpr int kUnsent = -1;
 constexpr int kButtonOn = 64;  // a controller bound to a button presses it from here up
+// What a controller's lights are sent in the first moments after they are
+// joined may be lost (a JACK server behind its cycles drops what a client
+// just joined sends): every light is sent again this long after the join,
+// once each.
+constexpr long long kLightsAgainMs[] = {1000, 3000};
+constexpr int kLightsAgainCount = sizeof kLightsAgainMs / sizeof kLightsAgainMs[0];
 
 enum class LearnPhase { kOff, kChoosing, kWaiting };
 
@@ -27,7 +33,9 @@ struct MidiState {
   char inputs[kMidiInputsMost][kMidiNameLength];
   bool given;
   MidiParser parsers[kMidiInputsMost];
-  int openings[kMidiInputsMost];  // as seen when the lights were last sent
+  int openings[kMidiInputsMost];        // as seen when the lights were last sent
+  long long joinedAt[kMidiInputsMost];  // when those openings were first seen
+  int sentAgain[kMidiInputsMost];       // how many of kLightsAgainMs are done
   signed char sent[kMidiInputsMost][kMidiChannels][kMidiNumbers];  // velocity, or kUnsent
   unsigned char controllers[kMidiChannels][kMidiNumbers];          // last value seen
   LearnPhase phase;
@@ -139,11 +147,18 @@ void SendLight(int input, int channel, int note, int velocity) {
 // the default pads (channel 1) of the page shown that no learned note takes.
 void SendLights(const SoundBoard* board) {
   const MidiSetup& setup = board->midi;
+  const long long now = GetNowMilliseconds();
   for (int input = 0; input < setup.inputCount; ++input) {
     int openings = 0;
     if (MidiInputOpen(input, &openings) != 1 || MidiInputHasLights(input) != 1) continue;
     if (openings != state.openings[input]) {
       state.openings[input] = openings;  // plugged in again: every light anew
+      state.joinedAt[input] = now;
+      state.sentAgain[input] = 0;
+      ForgetLights(input);
+    } else if (state.sentAgain[input] < kLightsAgainCount &&
+               now - state.joinedAt[input] >= kLightsAgainMs[state.sentAgain[input]]) {
+      ++state.sentAgain[input];
       ForgetLights(input);
     }
     bool learned[kMidiNumbers] = {};

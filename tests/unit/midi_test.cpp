@@ -425,6 +425,38 @@ TEST_F(MidiBoard, LightsAreSentOnChangeOnlyAndAllAgainAfterAReplug) {
   EXPECT_EQ(lights.size(), 3u) << "only the pads whose button differs: 36, 40, 42";
 }
 
+// What is sent just after the lights are joined may be lost on the way:
+// every light goes again a second and three seconds later, then only on
+// change, and a replug starts that over.
+TEST_F(MidiBoard, LightsJustJoinedAreSentAgainTwiceThenOnlyOnChange) {
+  fake.now = 50000;
+  fake.midiOpenings[0] = 1;
+  fake.midiLights[0] = 1;
+  Frame();
+  ASSERT_EQ(Lights().size(), 20u);
+  for (long long at = 50250; at <= 120000; at += 250) {
+    fake.now = at;
+    Frame();
+    const std::size_t sent = Lights().size();
+    const bool expected = at == 51000 || at == 53000;
+    EXPECT_EQ(sent, expected ? 20u : 0u) << "at " << at;
+  }
+  Receive({0x90, 36, 100});
+  Frame();
+  EXPECT_EQ(Lights(), (std::vector<std::pair<int, int>>{{36, 3}})) << "a change still goes at once";
+
+  fake.midiOpenings[0] = 2;  // plugged in again
+  fake.now = 200000;
+  Frame();
+  EXPECT_EQ(Lights().size(), 20u);
+  fake.now = 200999;
+  Frame();
+  EXPECT_TRUE(Lights().empty());
+  fake.now = 201000;
+  Frame();
+  EXPECT_EQ(Lights().size(), 20u) << "the first again counted from the new join";
+}
+
 TEST_F(MidiBoard, TheSetupIsKeptInTheBoardsOwnFile) {
   SetMidiInputOn(&board_->midi, "APC MINI:APC MINI MIDI 1", true);
   board_->midi.system = kMidiSystemJack;
