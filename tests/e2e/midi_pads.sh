@@ -47,7 +47,11 @@ jack_starts=0
 start_jack() {
   jack_starts=$((jack_starts + 1))
   jack_log="$work/jackd$jack_starts.log"
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$jack_log" 2>&1 &
+  # Realtime, as JACK is run for a show: without it, two busy loops on the
+  # check's two cores held the server's cycles back so far that opening a
+  # client took over a minute. Where realtime is not allowed the server
+  # says so and runs without.
+  jackd -R -P 10 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$jack_log" 2>&1 &
   jack_pid=$!
   for _ in $(seq 600); do
     grep -q 'JackDummyDriver\|self-connect-mode\|Xrun\|XRun' "$jack_log" 2>/dev/null && break
@@ -138,6 +142,23 @@ check "the board runs with button 1 loaded (green)" pixel_is 150 150 "$GREEN"
 check "the pads' client starts on the test's server" start_pads
 check "pad 36's light: loaded (1, green)" light_is 36 1
 check "pad 37's light: empty (0, off)" light_is 37 0
+
+# MIDI_REPLUG_ROUNDS=N (tests/reliability/midi_replugs.sh): the controller
+# unplugged and plugged in again N times over, its lights two seconds
+# after its pads, and nothing else.
+if [ -n "${MIDI_REPLUG_ROUNDS:-}" ]; then
+  for round in $(seq "$MIDI_REPLUG_ROUNDS"); do
+    stop_pads
+    check "replug $round: plugged in, its lights later" start_pads lights-later
+    check "replug $round: pad 36's light sent (loaded)" light_is 36 1
+  done
+  stop_pads
+  stop_board
+  [ "$failures" -eq 0 ] || sed 's/^/  the board: /' "$work/board.err" >&2
+  echo "$((checks - failures)) passed, $failures failed"
+  [ "$failures" -eq 0 ]
+  exit
+fi
 
 send note 36 100
 check "note 36: button 1 drawn playing (red)" pixel_soon 150 150 "$RED"
