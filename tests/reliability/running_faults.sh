@@ -72,7 +72,7 @@ mkdir -p "$b/se"
 mkfifo "$b/se_list.txt"
 start_in "$b"
 check "FIFO list: the board starts, never waiting on it" kill -0 "$board_pid"
-check "FIFO list: said on the board" band_shown
+check "FIFO list: said on the board" until_true 20 band_shown
 stop_board
 check "FIFO list: ends with 0" test "$board_exit" = 0
 check "FIFO list: still the FIFO, never written over" test -p "$b/se_list.txt"
@@ -102,7 +102,7 @@ if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null && [ "$(i
     GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 "$zarbelle") 2>"$b.err" &
   board_pid=$!
   if await_board 600; then
-    check "root's files: said on the board" band_shown
+    check "root's files: said on the board" until_true 20 band_shown
     keep_shot notice_unreadable
     stop_board
     check "root's files: ends with 0" test "$board_exit" = 0
@@ -191,7 +191,7 @@ b="$work/listed_missing"
 mkdir -p "$b/se"
 printf 'no_sound\ngone.wav\n' >"$b/se_list.txt"
 start_in "$b"
-check "a listed sound missing: said with its name" band_shown
+check "a listed sound missing: said with its name" until_true 20 band_shown
 keep_shot notice_listed_missing
 stop_board
 check "a listed sound missing: its name kept" test "$(first_line "$b/se_list.txt" 2)" = gone.wav
@@ -202,12 +202,12 @@ start_in "$b"
 check "nothing to say: no band" band_gone
 drop 115 273 "$work/in/notes.txt" "$work/in/hit.wav"
 check "not a sound: the sound after it placed" until_true 20 shows 315 273 "$GREEN"
-check "not a sound: said" band_shown
+check "not a sound: said" until_true 20 band_shown
 keep_shot notice_not_a_sound
 # Past the page's last slot: slot 20 takes one, the second is said too.
 drop 915 620 "$work/in/chime.ogg" "$work/in/hit.wav"
 check "past the page: the first placed" until_true 20 shows 915 620 "$GREEN"
-check "past the page: said" band_shown
+check "past the page: said" until_true 20 band_shown
 stop_board
 check "not a sound: the list holds the placed ones" \
   test "$(sed -n '6p;7p;20p' "$b/se_list.txt" | tr '\n' '|')" = "no_sound|hit.wav|chime.ogg|"
