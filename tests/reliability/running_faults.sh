@@ -201,13 +201,15 @@ mkdir -p "$b/se"
 start_in "$b"
 check "nothing to say: no band" band_gone
 drop 115 273 "$work/in/notes.txt" "$work/in/hit.wav"
-check "not a sound: the sound after it placed" until_true 20 shows 315 273 "$GREEN"
+# The notice first: it shows for six seconds from the drop, while the
+# sound is still loading on a slow machine.
 check "not a sound: said" until_true 20 band_shown
 keep_shot notice_not_a_sound
+check "not a sound: the sound after it placed" until_true 20 shows 315 273 "$GREEN"
 # Past the page's last slot: slot 20 takes one, the second is said too.
 drop 915 620 "$work/in/chime.ogg" "$work/in/hit.wav"
-check "past the page: the first placed" until_true 20 shows 915 620 "$GREEN"
 check "past the page: said" until_true 20 band_shown
+check "past the page: the first placed" until_true 20 shows 915 620 "$GREEN"
 stop_board
 check "not a sound: the list holds the placed ones" \
   test "$(sed -n '6p;7p;20p' "$b/se_list.txt" | tr '\n' '|')" = "no_sound|hit.wav|chime.ogg|"
