@@ -167,6 +167,9 @@ check "pad 36's light: playing (3, red)" light_is 36 3
 send note 36 0
 sleep 0.5
 check "the pad let go (velocity 0) leaves it playing" pixel_is 150 150 "$RED"
+# Once the lights of the join have gone again (a second and three seconds
+# after it), nothing more while nothing changes.
+sleep 4
 sent_before=$(grep -c '^got' "$work/pads.out")
 sleep 2
 check "unchanged lights are not sent again" test "$(grep -c '^got' "$work/pads.out")" = "$sent_before"
