@@ -5,12 +5,19 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 jack_client_t* watch = nullptr;        // held while the server answers
 std::atomic<bool> serverEnded{false};  // set on JACK's thread when it ends
 bool noted = false;
+// The watches of servers that ended. Closing one crashed inside libjack
+// (seen once, a server stopped under the running board), as closing the
+// ports of such a server does: they are kept unclosed to the end, a little
+// memory each time a server ends (in a list never destroyed, so still held
+// when the program ends).
+std::vector<jack_client_t*>* watchesOfEndedServers = nullptr;
 
 void Quiet(const char*) {}
 
@@ -46,7 +53,12 @@ bool JackServerAnswers(bool* ended) {
 
 void ForgetJackServer() {
   if (watch == nullptr) return;
-  jack_client_close(watch);
+  if (serverEnded.load()) {
+    if (watchesOfEndedServers == nullptr) watchesOfEndedServers = new std::vector<jack_client_t*>;
+    watchesOfEndedServers->push_back(watch);
+  } else {
+    jack_client_close(watch);
+  }
   watch = nullptr;
 }
 
