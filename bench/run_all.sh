@@ -24,7 +24,7 @@ bash "$root/tools/install_deps.sh" bench
 cmake -S "$root" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARBELLE_TESTS=OFF \
   -DZARBELLE_BENCH=ON >/dev/null
 cmake --build "$BENCH_BUILD" -j2 --target zarbelle launch_timed reference_loader click_driver \
-  long_sounds
+  long_sounds wake_lateness
 if [ -n "${BENCH_BASELINE:-}" ]; then
   baseline_src=$BENCH_BUILD/baseline-src/$(git -C "$root" rev-parse --short "$BENCH_BASELINE")
   if [ ! -d "$baseline_src" ]; then

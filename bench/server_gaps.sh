@@ -13,8 +13,11 @@
 # came; a glitch is what was heard). BENCH_PULSE_LATENCY sets the stream's
 # latency (PULSE_LATENCY_MSEC) in place of the program's own choice;
 # BENCH_KEEP=<folder> keeps the recording, the trace and the server's log
-# there. Writes
-# $results/server_gaps.json, a line a run.
+# there. Beside it, over the same seconds and under the same load,
+# wake_lateness counts the moments the machine itself held up a thread of
+# the highest priority for more than 9 ms (what the stream's 12 ms leaves
+# after the 3 ms the server asks for at a time): an underrun no priority
+# can prevent. Writes $results/server_gaps.json, a line a run.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 seconds=${BENCH_LOAD_SECONDS:-120}
@@ -41,7 +44,7 @@ sleep 2
 loop_first_page
 underruns_before=$(server_underruns)
 load_before=$(awk '{ print $1 }' /proc/loadavg)
-sleep "$seconds"
+"$build/wake_lateness" "$seconds" >"$scratch/wakes.json"
 underruns_after=$(server_underruns)
 load_after=$(awk '{ print $1 }' /proc/loadavg)
 latency=$(pactl list sink-inputs | awk "/Buffer Latency/ { print \$3 / 1000; exit }")
@@ -64,5 +67,6 @@ check=$(python3 "$bench_dir/analyse.py" gaps "$scratch/monitor.raw")
 echo "$check" | python3 -c "import json, sys; d = json.load(sys.stdin); \
 d.update(asked='${BENCH_PULSE_LATENCY:-program}', queued_ms=float('${latency:-0}'), \
 server_underruns=$((underruns_after - underruns_before)), stream_underruns=${underruns:--1}, busy_loops=$(nproc), \
-load_average=[$load_before, $load_after]); print(json.dumps(d))" >>"$results/server_gaps.json"
+load_average=[$load_before, $load_after], machine=json.load(open('$scratch/wakes.json'))); \
+print(json.dumps(d))" >>"$results/server_gaps.json"
 tail -n 1 "$results/server_gaps.json"
