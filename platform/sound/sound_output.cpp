@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/desktop/realtime_thread.h"
 #include "platform/sound/sound_mixer.h"
 
 namespace {
@@ -60,6 +61,9 @@ constexpr std::uint32_t kClockHolds = 0x80000000u;
 struct DeviceLink {
   int output = 0;
   std::uint32_t token = 0;
+  // Its callback takes realtime for its thread (a real sound system's
+  // device, not the disk or dummy driver of the tests).
+  bool realtime = false;
 };
 
 struct Output {
@@ -128,6 +132,14 @@ Outputs& State() {
 
 void SDLCALL MixCallback(void* data, Uint8* stream, int length) {
   const DeviceLink* link = static_cast<const DeviceLink*>(data);
+  // Once on each device thread: on a busy machine an ordinary thread, even
+  // at SDL's nice -20, was held back long enough for PulseAudio's stream
+  // to run dry (bench/server_gaps.sh).
+  thread_local bool realtimeAsked = false;
+  if (link->realtime && !realtimeAsked) {
+    realtimeAsked = true;
+    TakeRealtimeForThisThread();
+  }
   Output& output = State().out[link->output];
   const std::uint32_t owner = output.owner.load(std::memory_order_acquire);
   if ((owner & ~kClockHolds) == link->token) output.asks.fetch_add(1, std::memory_order_release);
@@ -244,7 +256,10 @@ bool OpenDevice(int index, const std::string& name, bool first, SDL_AudioDeviceI
   Outputs& state = State();
   state.lastToken = (state.lastToken + 1) & ~kClockHolds;
   if (state.lastToken == 0) state.lastToken = 1;
-  DeviceLink* made = new DeviceLink{index, state.lastToken};
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const bool testDriver =
+      driver != nullptr && (std::strcmp(driver, "disk") == 0 || std::strcmp(driver, "dummy") == 0);
+  DeviceLink* made = new DeviceLink{index, state.lastToken, !testDriver};
   SDL_AudioSpec wanted = {};
   wanted.freq = first ? kMixFrequency : state.rate;
   wanted.format = kMixFormat;
