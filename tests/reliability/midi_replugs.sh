@@ -18,18 +18,9 @@ loop_count=${3:-4}
 cores=$(nproc)
 cpus=${ZARBELLE_LOAD_CPUS:-$((cores > 1 ? cores - 2 : 0)),$((cores - 1))}
 
-loops=()
-stop_loops() {
-  for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${loops[@]}"; do wait "$pid" 2>/dev/null || true; done
-  loops=()
-}
-trap stop_loops EXIT
-trap "exit 1" INT TERM
-for _ in $(seq "$loop_count"); do
-  taskset -c "$cpus" bash -c 'while :; do :; done' &
-  loops+=("$!")
-done
+# shellcheck source=../support/busy_loops.sh
+source "$root/tests/support/busy_loops.sh"
+for _ in $(seq "$loop_count"); do start_loop "$cpus"; done
 echo "load: $loop_count busy loops on cores $cpus; $rounds replugs"
 MIDI_REPLUG_ROUNDS=$rounds taskset -c "$cpus" \
   bash "$root/tests/e2e/midi_pads.sh" "$build/zarbelle" "$build/tests/midi_pads"

@@ -32,22 +32,11 @@ else
   echo "taskset missing: the load and the tests are not pinned" >&2
 fi
 
-# Two busy loops, one a core; ended by their pids however this script ends.
-loops=()
-stop_loops() {
-  for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${loops[@]}"; do wait "$pid" 2>/dev/null || true; done
-  loops=()
-}
-trap stop_loops EXIT
-trap "exit 1" INT TERM
+# Two busy loops, one a core.
+# shellcheck source=../support/busy_loops.sh
+source "$root/tests/support/busy_loops.sh"
 for cpu in ${cpus//,/ }; do
-  if [ ${#pin[@]} -gt 0 ]; then
-    taskset -c "$cpu" bash -c 'while :; do :; done' &
-  else
-    bash -c 'while :; do :; done' &
-  fi
-  loops+=("$!")
+  if [ ${#pin[@]} -gt 0 ]; then start_loop "$cpu"; else start_loop; fi
 done
 echo "load: busy loops ${loops[*]} on cores $cpus; logs in $log_dir"
 
