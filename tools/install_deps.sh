@@ -9,7 +9,6 @@ run_packages=(
   build-essential cmake pkg-config libx11-dev
   libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev
   libsndfile1-dev libsoxr-dev libebur128-dev liblo-dev zlib1g-dev
-  libsndfile1-dev libsoxr-dev libebur128-dev zlib1g-dev
   # MIDI controllers: RtMidi (the ALSA sequencer and JACK), with JACK 2.
   librtmidi-dev libjack-jackd2-dev
   fonts-ipafont-gothic sox libsox-fmt-mp3 libsox-fmt-base
