@@ -5,7 +5,7 @@ start_board "$board"
 
 click_at 350 150 3
 check "right click on a slot opens the dialog" wait_dialog
-choose_file "$board/se/chime.ogg"
+choose_file "$board/se/held tone.wav"
 check "the dialog is gone once confirmed" dialog_gone
 sleep 0.3
 xdotool mousemove 700 10
@@ -23,7 +23,7 @@ click_at 215 100 3
 sleep 0.5
 check "a right click on a gap opens nothing" dialog_gone
 shot gap
-check "and stops every sound" pixel_within 1 350 150 "$GREEN"
+check "and stops every sound" pixel_soon 350 150 "$GREEN"
 
 click_at 350 150 3
 check "the dialog opens again" wait_dialog
@@ -41,4 +41,4 @@ check "a file that cannot be loaded leaves the slot empty" pixel_soon 150 150 "$
 
 stop_board
 check "ends with 0 after dialogs" test "$board_exit" = 0
-check "the assigned name is saved" test "$(sed -n 2p "$board/se_list.txt")" = chime.ogg
+check "the assigned name is saved" test "$(sed -n 2p "$board/se_list.txt")" = "held tone.wav"

@@ -8,7 +8,9 @@ sox -R -D -n -r 44100 -c 2 "$music/hit.wav" synth 3 sine 550 gain -6
 cp "$sounds/chime.ogg" "$music/bell.ogg"
 cp "$sounds/beep.mp3" "$music/horn.mp3"
 cp "$sounds/noise.wav" "$music/broken.wav"
-make_board "$board" "long tone.wav"
+# Slot 1 plays through the drops: the minute-long tone, so it still plays
+# however slowly the board takes them.
+make_board "$board" "held tone.wav"
 # The sound folder already holds another sound called hit.wav.
 cp "$sounds/short.wav" "$board/se/hit.wav"
 start_board "$board"

@@ -1,12 +1,14 @@
 # How sounds stop (no click; Shift fades them out) and the keyboard: the
 # slot keys, the page keys and the stop-all chord, seen and heard.
 board="$work/keys"
-# Slot 1 (key 1), 6 (Q), 7 (W), 11 (A) and 21 (1 on page 2) hold sounds.
-lines=("long tone.wav")
+# Slot 1 (key 1), 6 (Q), 7 (W), 11 (A) and 21 (1 on page 2) hold sounds;
+# those a check stops hold the minute-long tone, so that a stop seen is
+# never the sound's own end, however slowly the board draws.
+lines=("held tone.wav")
 for n in $(seq 2 21); do
   case $n in
-    6 | 7) lines+=("chime.ogg") ;;
-    11 | 21) lines+=("beep.mp3") ;;
+    6 | 7 | 21) lines+=("held tone.wav") ;;
+    11) lines+=("beep.mp3") ;;
     *) lines+=(no_sound) ;;
   esac
 done
@@ -64,8 +66,7 @@ shot key_playing
 check "key 1 plays slot 1 (red)" pixel_soon 150 150 "$RED"
 click_at 150 150
 shot key_stopped
-# The 4 s tone would end by itself: the stop must show well before that.
-check "a click stops it" pixel_within 2 150 150 "$GREEN"
+check "a click stops it" pixel_soon 150 150 "$GREEN"
 audio_pass 0.2
 read -r steady largest ramp_ms < <(stop_shape "$before")
 check "the tone played (steps up to $steady)" test "$steady" -gt 50
@@ -99,7 +100,10 @@ check "silent after the fade (peak $peak)" near "$peak" 0 0.0005
 # end before the click arrives (the click then starts the sound again, as it
 # should): that try is not judged, and the next one starts over. A fading
 # sound never grows louder, so a peak after the click above the one just
-# before it means the click started the sound anew.
+# before it means the click started the sound anew. Nothing slow comes
+# between the fade and the click (a screenshot there took the whole fade
+# in every try on a loaded machine); the colour while fading is looked at
+# after.
 fade_cut_judged=""
 for fade_try in 1 2 3 4 5; do
   xdotool key 1
@@ -110,7 +114,6 @@ for fade_try in 1 2 3 4 5; do
   sleep 0.05
   xdotool keyup shift
   sleep 0.3
-  check_red_while_sounding "Shift+1 fades slot 1: still red" 150 150
   at=$(audio_bytes)
   click_at 150 150
   audio_pass 0.3
@@ -130,6 +133,16 @@ shot fade_cut
 check "a click on the fading slot stops it at once" pixel_within 1 150 150 "$GREEN"
 peak=$(level_peak 0.2)
 check "and it is silent (peak $peak)" near "$peak" 0 0.0005
+xdotool key 1
+sleep 0.4
+xdotool keydown shift
+sleep 0.05
+xdotool key 1
+sleep 0.05
+xdotool keyup shift
+sleep 0.3
+check_red_while_sounding "Shift+1 fades slot 1: still red" 150 150
+check "and green once its fade is over" pixel_soon 150 150 "$GREEN"
 
 # ---- slot keys, page keys ----------------------------------------------------
 xdotool key w
@@ -142,7 +155,7 @@ check "slot 7 heard (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }'
 xdotool key w
 sleep 0.2
 shot key_w_again
-check "W again stops it" pixel_within 1 315 275 "$GREEN"
+check "W again stops it" pixel_soon 315 275 "$GREEN"
 # Held down, the key repeats; the slot starts once and stays on.
 xdotool keydown w
 sleep 1.0
@@ -171,7 +184,7 @@ check "Backspace alone stops nothing" pixel_is 150 150 "$RED"
 xdotool key ctrl+BackSpace
 sleep 0.2
 shot chord
-check "Ctrl+Backspace stops all" pixel_within 1 150 150 "$GREEN"
+check "Ctrl+Backspace stops all" pixel_soon 150 150 "$GREEN"
 xdotool key Prior
 shot page1_again
 check "Page Up back on page 1 (slot 7 loaded)" pixel_soon 315 275 "$GREEN"

@@ -99,11 +99,9 @@ start_display "$work/small" 1024x768
 main_wm=${wm_pid:-}
 start_window_manager "$work/small"
 board="$work/scaled"
-# Slot 3 only shows where a click lands: its sound plays on well past any
-# wait for its red, however slow the board is to draw (the 3 s chime had
-# ended unseen once on a loaded machine).
+# Slot 3 only shows where a click lands: its sound plays on past any wait
+# for its red (the 3 s chime had ended unseen once on a loaded machine).
 make_board "$board" "long tone.wav" "no_sound" "held tone.wav"
-sox -R -D -n -r 48000 -c 2 -b 16 "$board/se/held tone.wav" synth 30 sine 550 gain -12
 audio_file="$work/scaled.raw"
 (cd "$board" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_file" \
   GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 HOME="$work/home" \

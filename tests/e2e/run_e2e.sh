@@ -24,6 +24,10 @@ mkdir -p "$sounds"
 sox -R -D -n -r 48000 -c 2 -b 16 "$sounds/long tone.wav" synth 4 sine 330 gain -6
 sox -R -D -n -r 44100 -c 2 "$sounds/chime.ogg" synth 3 sine 660 gain -6
 sox -R -D -n -r 44100 -c 2 "$sounds/beep.mp3" synth 3 sine 880 gain -6
+# A sound that outlasts every wait for what the board draws (a minute at
+# the disk driver's pace is 45 s), where a check must tell a stop from the
+# sound's own end: a stop seen at all is then a stop.
+sox -R -D -n -r 8000 -c 1 -b 16 "$sounds/held tone.wav" synth 60 sine 330 gain -6
 cp "$fixtures/tone_pcm16.wav" "$sounds/short.wav"
 head -c 4096 /dev/urandom >"$sounds/noise.wav"
 
@@ -33,7 +37,7 @@ start_display "$work"
 
 # ---- the board opens, refuses a second copy, ends on Escape --------------
 board="$work/board"
-make_board "$board" "long tone.wav" "no_sound" "chime.ogg" "beep.mp3" "noise.wav"
+make_board "$board" "held tone.wav" "no_sound" "chime.ogg" "beep.mp3" "noise.wav"
 start_board "$board"
 shot start
 check "slot 1 loaded (green)" pixel_is 150 150 "$GREEN"
@@ -61,8 +65,7 @@ peak=$(peak_since "$before")
 check "the click is heard (peak $peak)" awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }'
 click_at 150 150
 shot stopped
-# The 4 s tone would end by itself: the stop must show well before that.
-check "second click stops it" pixel_within 2 150 150 "$GREEN"
+check "second click stops it" pixel_soon 150 150 "$GREEN"
 audio_pass 0.1
 quiet_from=$(audio_bytes)
 audio_pass 0.3
@@ -73,7 +76,7 @@ stop_board
 check "Escape ends with 0" test "$board_exit" = 0
 check "slot list written with 120 lines" test "$(wc -l <"$board/se_list.txt")" -eq 120
 check "slot list keeps the names" test "$(head -n 4 "$board/se_list.txt" | tr '\n' '|')" = \
-  "long tone.wav|no_sound|chime.ogg|beep.mp3|"
+  "held tone.wav|no_sound|chime.ogg|beep.mp3|"
 check "settings written" test "$(cat "$board/config.txt")" = $'50.000000\n50.000000\n1'
 
 # ---- the close button ends it the same way ---------------------------------
