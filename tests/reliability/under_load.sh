@@ -64,6 +64,12 @@ done
 stream_tests='Levels/SoundStreamLevelTest.*:Formats/SoundFromFileDeviceTest.*'
 stream_tests+=':SoundStreamDeviceTest.*:SoundStreamSdlTest.*:SoundStopTest.Streamed*'
 if [ "$stream_runs" -gt 0 ]; then
+  # The sound files they play are made by the suite's first step; with no
+  # suite run before, nothing else has made them.
+  (cd "$build" && ctest -R '^make_fixtures$' >"$log_dir/fixtures.log" 2>&1) || {
+    echo "the test sounds could not be made: $log_dir/fixtures.log"
+    exit 1
+  }
   start=$(seconds)
   mkdir -p "$build/runtime"
   if ! (cd "$build" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
