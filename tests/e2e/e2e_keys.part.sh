@@ -104,8 +104,8 @@ check "silent after the fade (peak $peak)" near "$peak" 0 0.0005
 # between the fade and the click (a screenshot there took the whole fade
 # in every try on a loaded machine); the colour while fading is looked at
 # after.
-fade_cut_judged=""
-for fade_try in 1 2 3 4 5; do
+# start_and_fade : key 1 starts slot 1, Shift+1 a moment later fades it.
+start_and_fade() {
   xdotool key 1
   sleep 0.4
   xdotool keydown shift
@@ -114,6 +114,10 @@ for fade_try in 1 2 3 4 5; do
   sleep 0.05
   xdotool keyup shift
   sleep 0.3
+}
+fade_cut_judged=""
+for fade_try in 1 2 3 4 5; do
+  start_and_fade
   at=$(audio_bytes)
   click_at 150 150
   audio_pass 0.3
@@ -133,14 +137,7 @@ shot fade_cut
 check "a click on the fading slot stops it at once" pixel_within 1 150 150 "$GREEN"
 peak=$(level_peak 0.2)
 check "and it is silent (peak $peak)" near "$peak" 0 0.0005
-xdotool key 1
-sleep 0.4
-xdotool keydown shift
-sleep 0.05
-xdotool key 1
-sleep 0.05
-xdotool keyup shift
-sleep 0.3
+start_and_fade
 check_red_while_sounding "Shift+1 fades slot 1: still red" 150 150
 check "and green once its fade is over" pixel_soon 150 150 "$GREEN"
 
