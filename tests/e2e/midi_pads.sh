@@ -104,6 +104,7 @@ stop_pads() {
   exec 7>&-
   wait "$pads_pid" 2>/dev/null
   pads_pid=""
+  { echo "-- pads' client ended $EPOCHREALTIME"; cat "$work/pads.out"; } >>"$work/pads.history"
 }
 send() { echo "$*" >&7; }
 # light_is NOTE VELOCITY : the last light the pad got is that.
@@ -113,6 +114,8 @@ light_is() {
     sleep 0.05
   done
   echo "  lights of $1: $(grep "^got 144 $1 " "$work/pads.out" | tr '\n' ' ')" >&2
+  echo "  what the pads' clients sent and got before, each started anew:" >&2
+  grep -v "^got 176" "$work/pads.history" 2>/dev/null | tail -n 40 | sed 's/^/    /' >&2
   return 1
 }
 heard() {
