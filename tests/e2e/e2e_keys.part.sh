@@ -58,6 +58,18 @@ fade_seconds() {
     }'
 }
 
+# cut_level OFFSET : the peak of the left channel in the last 20 ms that
+# sound before the first silent 10 ms after OFFSET; "none" when it never
+# falls silent. A fade that ran to its end leaves them near 0; a stop ramps
+# down within a few milliseconds from the level it met, and two windows of
+# 10 ms always hold the ramp's start.
+cut_level() {
+  left_samples "$1" | awk '
+    { a = $1 < 0 ? -$1 : $1; if (a > p) p = a
+      if (++k == 480) { if (p <= 16) { found = 1; exit } before = last; last = p; p = 0; k = 0 } }
+    END { if (found) printf "%.4f\n", (last > before ? last : before) / 32768; else print "none" }'
+}
+
 # ---- a stop ramps the sound down instead of cutting it ---------------------
 before=$(audio_bytes)
 xdotool key 1
@@ -134,7 +146,13 @@ for fade_try in 1 2 3 4 5; do
 done
 check "a click reached the fading slot in $fade_cut_judged of 5 tries" test -n "$fade_cut_judged"
 shot fade_cut
-check "a click on the fading slot stops it at once" pixel_within 1 150 150 "$GREEN"
+check "a click on the fading slot shows it stopped" pixel_soon 150 150 "$GREEN"
+# At once, as heard: the sound falls silent from the level the fade had
+# reached when the click came, not from the fade's own quiet end.
+audio_pass 0.1
+cut=$(cut_level "$at")
+check "a click on the fading slot stops it at once (cut from $cut, fading at $fading)" \
+  awk -v c="$cut" -v f="${fading:-0}" 'BEGIN { exit !(c != "none" && c >= f / 4) }'
 peak=$(level_peak 0.2)
 check "and it is silent (peak $peak)" near "$peak" 0 0.0005
 start_and_fade
