@@ -298,7 +298,7 @@ def summary(results):
                    "p99 | max | server underruns | mixer underruns | longest mix |")
         out.append("|---|---|---|---|---|---|---|---|---|---|")
         for r in load_lines(server_path):
-            asked = (f"{r['asked']} ms" if r["asked"] != "program" else "the program's (8 ms)")
+            asked = (f"{r['asked']} ms" if r["asked"] != "program" else "the program's (12 ms)")
             out.append(f"| {asked} | {r['frame']['median']:.2f} ms | {r['audio']['median']:.2f} ms | "
                        f"{r['server']['median']:.2f} ms | **{r['total']['median']:.2f} ms** | "
                        f"{r['total']['p99']:.2f} ms | {r['total']['max']:.2f} ms | "
