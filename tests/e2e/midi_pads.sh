@@ -227,6 +227,7 @@ send note 36 100
 check "at once: note 36 plays button 1 (red)" pixel_within 30 150 150 "$RED"
 send note 36 100
 check "at once: and stops it (green)" pixel_within 30 150 150 "$GREEN"
+check "at once: pad 36's light: loaded again" light_is 36 1
 # Plugged in again with its lights' port coming two seconds after its
 # pads': the board, joined to the pads already, joins the lights as they
 # appear and lights them anew.
