@@ -157,6 +157,16 @@ void ClosePorts(int index) {
   input.out = nullptr;
 }
 
+void CloseLights(int index) {
+  Input& input = inputs[index];
+  input.lights.store(0);
+  try {
+    delete input.out;
+  } catch (const RtMidiError&) {
+  }
+  input.out = nullptr;
+}
+
 // The input's device's own output (its lights), when the system offers one.
 void OpenLights(int index, const std::vector<std::string>& outputs) {
   Input& input = inputs[index];
@@ -270,6 +280,16 @@ bool Unjoined(const std::string& port) {
 #endif
 }
 
+// Whether an input's lights have lost their port while the input kept its
+// own: the device's output is no longer offered, or it came back between
+// two looks and is joined to nothing (a controller's ports leave and come
+// one at a time as it is replugged: the lights may have been joined to a
+// port on its way out).
+bool LightsLost(const Input& input, const std::vector<std::string>& outputs) {
+  const int port = FindOutputOfDevice(outputs, DeviceOf(input.name));
+  return port < 0 || Unjoined(outputs[static_cast<std::size_t>(port)]);
+}
+
 // Looks at what the system offers and opens or closes the inputs to match.
 void Refresh(const std::vector<std::string>& wanted, bool changed, int system) {
   const RtMidi::Api api = ApiOf(system);
@@ -299,6 +319,7 @@ void Refresh(const std::vector<std::string>& wanted, bool changed, int system) {
     if (input.in != nullptr && (changed || found < 0 || input.name != name || Unjoined(ins[found])))
       ClosePorts(i);
     input.name = name;
+    if (input.in != nullptr && input.out != nullptr && LightsLost(input, outs)) CloseLights(i);
     if (input.in == nullptr && found >= 0) {
       OpenPorts(i, found, outs);
     } else if (input.in != nullptr && input.out == nullptr) {

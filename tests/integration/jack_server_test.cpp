@@ -123,4 +123,48 @@ TEST_F(JackServerTest, InputOpenedAgainOnEachNewServer) {
   StopMidiPorts();
 }
 
+// A controller replugged quickly can leave its ports one at a time and come
+// back the same way: the board may join its lights to a port on its way
+// out while its input stays joined to the new one. Here the pads' lights
+// port leaves and a new one of the same name comes, the pads' output
+// staying: the board joins the new one and lights the pads anew.
+TEST_F(JackServerTest, LightsJoinedAgainWhenTheirPortAloneLeavesAndComesBack) {
+  StartServer();
+  jack_client_t* pads = nullptr;
+  for (int i = 0; i < 600 && pads == nullptr; ++i) {
+    pads = jack_client_open("pads", JackNoStartServer, nullptr);
+    if (pads == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(pads, nullptr);
+  ASSERT_NE(jack_port_register(pads, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0), nullptr);
+  jack_port_t* lights = jack_port_register(pads, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  ASSERT_NE(lights, nullptr);
+  ASSERT_EQ(jack_activate(pads), 0);
+  char wanted[1][kMidiNameLength] = {"pads:out"};
+  ListenToMidiInputs(kMidiSystemJack, wanted, 1);
+  // Until the board has the pads open with their lights joined, as an
+  // opening after `after`: a minute at most, looked at every 100 ms.
+  auto joined = [&](int after) {
+    for (int i = 0; i < 600; ++i) {
+      int openings = 0;
+      if (MidiInputOpen(0, &openings) == 1 && openings > after && MidiInputHasLights(0) == 1 &&
+          jack_port_connected(lights) > 0)
+        return openings;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+  };
+  const int first = joined(0);
+  ASSERT_GT(first, 0) << "the pads' lights were never joined";
+
+  ASSERT_EQ(jack_port_unregister(pads, lights), 0);
+  lights = jack_port_register(pads, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+  ASSERT_NE(lights, nullptr);
+  EXPECT_GT(joined(first), 0) << "the new lights' port was never joined and lit anew";
+  EXPECT_EQ(MidiInputOpen(0, nullptr), 1) << "the pads' input was lost on the way";
+
+  StopMidiPorts();
+  jack_client_close(pads);
+}
+
 }  // namespace
