@@ -33,6 +33,9 @@ check "lock: its mark shows" pixel_is $MARK_X $MARK_Y "$RED"
 # loops, so that it plays however long the checks take).
 click_at 1100 411
 check "lock: repeat armed" pixel_soon 1045 440 "$RED"
+# The tone started before the panel opened has played out (a click now
+# would otherwise stop it, on a machine quick through the steps above).
+check "lock: slot 1's first start has ended" pixel_soon 150 150 "$GREEN"
 click_at 150 150
 check "lock: slot 1 loops" pixel_soon 150 150 "$RED"
 click_at 350 150 3
