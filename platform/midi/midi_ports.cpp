@@ -20,6 +20,7 @@
 #endif
 
 #include "platform/common/midi_names.h"
+#include "platform/midi/midi_port_make.h"
 #include "platform/midi/midi_received.h"
 #include "platform/platform.h"
 #ifndef _WIN32
@@ -69,8 +70,6 @@ struct Ports {
 Ports ports;
 Input inputs[kMidiInputsMost];
 
-void Quiet(RtMidiError::Type, const std::string&, void*) {}
-
 bool OwnPort(const std::string& name) {
   return name.compare(0, std::strlen(kClientName), kClientName) == 0;
 }
@@ -103,17 +102,6 @@ RtMidi::Api ApiOf(int system) {
   if (system == kMidiSystemJack) return RtMidi::UNIX_JACK;
   return access("/dev/snd/seq", R_OK | W_OK) == 0 ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
 #endif
-}
-
-template <typename Port>
-Port* MakePort(RtMidi::Api api) {
-  try {
-    Port* port = new Port(api, kClientName);
-    port->setErrorCallback(Quiet, nullptr);
-    return port;
-  } catch (const RtMidiError&) {
-    return nullptr;
-  }
 }
 
 template <typename Port>
@@ -172,7 +160,7 @@ void OpenLights(int index, const std::vector<std::string>& outputs) {
   Input& input = inputs[index];
   const int outPort = FindOutputOfDevice(outputs, DeviceOf(input.name));
   if (outPort < 0) return;
-  input.out = MakePort<RtMidiOut>(ports.api);
+  input.out = MakeMidiOut(ports.api, kClientName);
   try {
     if (input.out != nullptr) input.out->openPort(static_cast<unsigned>(outPort), "lights");
   } catch (const RtMidiError&) {
@@ -185,7 +173,7 @@ void OpenLights(int index, const std::vector<std::string>& outputs) {
 
 void OpenPorts(int index, int inPort, const std::vector<std::string>& outputs) {
   Input& input = inputs[index];
-  input.in = MakePort<RtMidiIn>(ports.api);
+  input.in = MakeMidiIn(ports.api, kClientName);
   if (input.in == nullptr) return;
   try {
     input.in->ignoreTypes(true, true, true);
@@ -297,8 +285,8 @@ void Refresh(const std::vector<std::string>& wanted, bool changed, int system) {
   if (api != ports.api || ports.probeIn == nullptr) {
     CloseEveryPort();
     ports.api = api;
-    ports.probeIn = MakePort<RtMidiIn>(api);
-    ports.probeOut = MakePort<RtMidiOut>(api);
+    ports.probeIn = MakeMidiIn(api, kClientName);
+    ports.probeOut = MakeMidiOut(api, kClientName);
   }
   const std::vector<std::string> ins = PortNames(ports.probeIn);
   const std::vector<std::string> outs = PortNames(ports.probeOut);

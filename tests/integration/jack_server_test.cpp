@@ -4,6 +4,7 @@
 // jackd is missing.
 #include "platform/midi/jack/jack_server.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <signal.h>
@@ -11,11 +12,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/desktop/midi_ports.h"
+#include "platform/midi/midi_port_make.h"
 #include "platform/platform.h"
 
 namespace {
@@ -165,6 +170,33 @@ TEST_F(JackServerTest, LightsJoinedAgainWhenTheirPortAloneLeavesAndComesBack) {
 
   StopMidiPorts();
   jack_client_close(pads);
+}
+
+// A port made just as the JACK server went away (here: none runs at all)
+// says nothing on standard error: RtMidi warns there before the board can
+// hand it an error callback, and the board says itself that no server runs.
+TEST_F(JackServerTest, PortsMadeWithoutAServerSayNothing) {
+  const std::string path = ::testing::TempDir() + "ports_stderr_" + std::to_string(getpid());
+  std::fflush(stderr);
+  const int kept = dup(2);
+  const int file = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  ASSERT_GE(kept, 0);
+  ASSERT_GE(file, 0);
+  dup2(file, 2);
+  RtMidiIn* in = MakeMidiIn(RtMidi::UNIX_JACK, "Zarbelle");
+  RtMidiOut* out = MakeMidiOut(RtMidi::UNIX_JACK, "Zarbelle");
+  std::fflush(stderr);
+  dup2(kept, 2);
+  close(kept);
+  close(file);
+  delete in;
+  delete out;
+  std::ifstream written(path);
+  std::stringstream text;
+  text << written.rdbuf();
+  std::remove(path.c_str());
+  EXPECT_EQ(text.str().find("MidiInJack"), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("MidiOutJack"), std::string::npos) << text.str();
 }
 
 }  // namespace
