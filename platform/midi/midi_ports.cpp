@@ -132,19 +132,6 @@ int FindOutputOfDevice(const std::vector<std::string>& names, const std::string&
   return -1;
 }
 
-void ClosePorts(int index) {
-  Input& input = inputs[index];
-  input.open.store(0);
-  input.lights.store(0);
-  try {
-    delete input.in;
-    delete input.out;
-  } catch (const RtMidiError&) {
-  }
-  input.in = nullptr;
-  input.out = nullptr;
-}
-
 void CloseLights(int index) {
   Input& input = inputs[index];
   input.lights.store(0);
@@ -153,6 +140,17 @@ void CloseLights(int index) {
   } catch (const RtMidiError&) {
   }
   input.out = nullptr;
+}
+
+void ClosePorts(int index) {
+  Input& input = inputs[index];
+  input.open.store(0);
+  CloseLights(index);
+  try {
+    delete input.in;
+  } catch (const RtMidiError&) {
+  }
+  input.in = nullptr;
 }
 
 // The input's device's own output (its lights), when the system offers one.
