@@ -132,13 +132,41 @@ int FindOutputOfDevice(const std::vector<std::string>& names, const std::string&
   return -1;
 }
 
+#ifndef _WIN32
+// The ports of a JACK server that ended went with it: closing one would
+// unregister it from a server that is gone (and crash in libjack), so they
+// are kept unclosed to the end, a little memory each time a server ends
+// (in a list never destroyed: they are still held when the program ends).
+std::vector<RtMidi*>* portsOfEndedServers = nullptr;
+
+void Keep(RtMidi* port) {
+  if (port == nullptr) return;
+  if (portsOfEndedServers == nullptr) portsOfEndedServers = new std::vector<RtMidi*>;
+  portsOfEndedServers->push_back(port);
+}
+#endif
+
+// A port is closed only while its system answers: a JACK server may have
+// ended since the last look, and its ports are then kept.
+template <typename Port>
+void Close(Port* port) {
+  if (port == nullptr) return;
+#ifndef _WIN32
+  if (ports.api == RtMidi::UNIX_JACK && !JackServerStillAnswers()) {
+    Keep(port);
+    return;
+  }
+#endif
+  try {
+    delete port;
+  } catch (const RtMidiError&) {
+  }
+}
+
 void CloseLights(int index) {
   Input& input = inputs[index];
   input.lights.store(0);
-  try {
-    delete input.out;
-  } catch (const RtMidiError&) {
-  }
+  Close(input.out);
   input.out = nullptr;
 }
 
@@ -146,10 +174,7 @@ void ClosePorts(int index) {
   Input& input = inputs[index];
   input.open.store(0);
   CloseLights(index);
-  try {
-    delete input.in;
-  } catch (const RtMidiError&) {
-  }
+  Close(input.in);
   input.in = nullptr;
 }
 
@@ -164,7 +189,7 @@ void OpenLights(int index, const std::vector<std::string>& outputs) {
   } catch (const RtMidiError&) {
   }
   if (input.out != nullptr && !input.out->isPortOpen()) {
-    delete input.out;
+    Close(input.out);
     input.out = nullptr;
   }
 }
@@ -193,26 +218,14 @@ void OpenPorts(int index, int inPort, const std::vector<std::string>& outputs) {
 
 void CloseEveryPort() {
   for (int i = 0; i < kMidiInputsMost; ++i) ClosePorts(i);
-  delete ports.probeIn;
-  delete ports.probeOut;
+  Close(ports.probeIn);
+  Close(ports.probeOut);
   ports.probeIn = nullptr;
   ports.probeOut = nullptr;
   ports.api = RtMidi::UNSPECIFIED;
 }
 
 #ifndef _WIN32
-// The ports of a JACK server that ended went with it: closing one would
-// unregister it from a server that is gone (and crash in libjack), so they
-// are kept unclosed to the end, a little memory each time a server ends
-// (in a list never destroyed: they are still held when the program ends).
-std::vector<RtMidi*>* portsOfEndedServers = nullptr;
-
-void Keep(RtMidi* port) {
-  if (port == nullptr) return;
-  if (portsOfEndedServers == nullptr) portsOfEndedServers = new std::vector<RtMidi*>;
-  portsOfEndedServers->push_back(port);
-}
-
 void LetGoOfEveryPort() {
   for (Input& input : inputs) {
     input.open.store(0);
@@ -239,6 +252,8 @@ bool SystemAnswers(RtMidi::Api api) {
   return true;
 #else
   if (api != RtMidi::UNIX_JACK) {
+    // JACK's ports closed while the watch still asks its server.
+    if (ports.api == RtMidi::UNIX_JACK) CloseEveryPort();
     ForgetJackServer();
     return true;
   }

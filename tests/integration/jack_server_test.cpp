@@ -1,7 +1,9 @@
 // The board's watch on the JACK server, against a real server (jackd with
 // the dummy driver and a name of its own) that ends under it again and
 // again, as a server stopped or restarted during a show. Skipped where
-// jackd is missing.
+// jackd is missing. Built twice: here, and as jack_untold_tests, where
+// libjack never tells the board that a server ended (tests/untold/), so
+// that every end must be found by asking.
 #include "platform/midi/jack/jack_server.h"
 
 #include <fcntl.h>

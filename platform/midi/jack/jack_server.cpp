@@ -25,11 +25,31 @@ void Ended(void*) {
   serverEnded.store(true);
 }
 
+// Asks the server a question only it can answer: its graph is in shared
+// memory that stays mapped after the server ends, so reading ports or joins
+// from there answers for a server that is gone. Being told of the end is
+// not enough on its own: under load the watch was once left untold for
+// good, and the board went on using (and then closing) ports of a server
+// that had ended.
+bool Asked() {
+  char* id = jack_get_uuid_for_client_name(watch, jack_get_client_name(watch));
+  if (id == nullptr) return false;
+  jack_free(id);
+  return true;
+}
+
 }  // namespace
+
+bool JackServerStillAnswers() {
+  if (watch == nullptr || serverEnded.load()) return false;
+  if (Asked()) return true;
+  serverEnded.store(true);
+  return false;
+}
 
 bool JackServerAnswers(bool* ended) {
   *ended = false;
-  if (watch != nullptr && !serverEnded.load()) return true;
+  if (JackServerStillAnswers()) return true;
   *ended = watch != nullptr;
   ForgetJackServer();
   // Before the first client: libjack prints through these from then on.
@@ -45,7 +65,8 @@ bool JackServerAnswers(bool* ended) {
     return false;
   }
   // Never activated: it takes no part in the server's cycles, so a busy
-  // machine cannot have the server drop it; it only hears the server end.
+  // machine cannot have the server drop it; it hears the server end, and
+  // each look asks the server (JackServerStillAnswers).
   serverEnded.store(false);
   jack_on_shutdown(watch, Ended, nullptr);
   return true;
@@ -63,7 +84,7 @@ void ForgetJackServer() {
 }
 
 bool JackPortJoinedTo(const char* name, const char* prefix) {
-  if (watch == nullptr || serverEnded.load()) return false;
+  if (!JackServerStillAnswers()) return false;
   jack_port_t* port = jack_port_by_name(watch, name);
   if (port == nullptr) return false;
   const char** joined = jack_port_get_all_connections(watch, port);

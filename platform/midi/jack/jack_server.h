@@ -6,10 +6,16 @@
 #pragma once
 
 // True while a JACK server answers: once one has, the board holds a client
-// on it without ports, which learns when the server ends; ended is then
-// set (once), whether another server answers already or none does. With
-// none, one note is printed, the first time.
+// on it without ports, told when the server ends and asking the server each
+// time; ended is set (once) when it has ended, whether another server
+// answers already or none does. With none, one note is printed, the first
+// time.
 bool JackServerAnswers(bool* ended);
+// Whether the server the client was opened on still answers a question,
+// asked now (a fraction of a millisecond): false once it has ended, and the
+// next JackServerAnswers tells the end. A port of that server must not be
+// closed once it is false: closing it crashes inside libjack.
+bool JackServerStillAnswers();
 // The client closed: at the worker's end.
 void ForgetJackServer();
 // Whether the server's port of that name is joined to a port of a client
