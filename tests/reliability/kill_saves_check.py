@@ -100,13 +100,29 @@ if list_of(list_text) is False:
 
 restored_volume = settings_of(read(os.path.join(folder, "config.txt")) or "")
 restored_slots = list_of(read(os.path.join(folder, "se_list.txt")) or "")
-matches = []
+# A dropped file names its slot only once its copy into the sound folder
+# has ended, so a save can hold the level of a strip step begun after a
+# drop without that drop: the level from state i, the slots from an
+# earlier state j, where every drop in between began within WINDOW s of
+# the kill (an older one must have landed). Never the other way round:
+# the level is set in the frame that sees the pointer.
+def drop_between(j, i):
+    return [k for k in range(j + 1, i + 1)
+            if steps[states[k][2]]["what"][0] == "drop"]
+
+
+pairs = []  # (i, j): the level of state i, the slots of state j
 if restored_volume not in (None, False) and restored_slots not in (None, False):
-    for index, (v, s, _, _) in enumerate(states):
-        if abs(v - restored_volume) < 0.0005 and s == restored_slots:
-            matches.append(index)
-one_save = 1 if matches else 0
-if not matches:
+    for i, (v, _, _, _) in enumerate(states):
+        if abs(v - restored_volume) >= 0.0005:
+            continue
+        for j in range(i + 1):
+            if states[j][1] != restored_slots:
+                continue
+            if all(steps[states[k][2]]["begin"] > kill_at - window for k in drop_between(j, i)):
+                pairs.append((i, j))
+one_save = 1 if pairs else 0
+if not pairs:
     reasons.append("the board came back as no step left it: %s %s" %
                    (restored_volume, restored_slots))
 
@@ -119,13 +135,14 @@ for name in restored_slots or ():
         one_save = 0
         reasons.append("se/%s is not the file dropped" % name)
 
-reached = max(matches) if matches else -1
+reached, slots_reached = max(pairs) if pairs else (-1, -1)
 finished = [i for i, state in enumerate(states) if state[3] is not None]
 last_finished = max(finished) if finished else 0
 required = max([i for i in finished if states[i][3] <= kill_at - window] or [0])
-latest = 1 if reached >= last_finished else 0
+waiting = set(drop_between(slots_reached, reached)) if pairs else set()
+latest = 1 if reached >= last_finished and not (waiting & set(finished)) else 0
 late = 1 if reached < required else 0
-lost = [states[i][3] for i in finished if i > reached]
+lost = [states[i][3] for i in finished if i > reached or i in waiting]
 lag = max(0.0, kill_at - min(lost)) if lost and kill_at != float("inf") else 0.0
 if late:
     reasons.append("came back as after state %d, state %d was finished %.2fs before the kill" %
