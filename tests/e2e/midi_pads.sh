@@ -114,6 +114,10 @@ light_is() {
     sleep 0.05
   done
   echo "  lights of $1: $(grep "^got 144 $1 " "$work/pads.out" | tr '\n' ' ')" >&2
+  # Whether the board plays button 1 (pad 36's) now, as drawn and heard: a
+  # light that says so may be right.
+  shot "light_$1_$2"
+  echo "  button 1 is drawn $(pixel 150 150); the board's peak in half a second: $(level_peak 0.5)" >&2
   echo "  what the pads' clients sent and got before, each started anew:" >&2
   grep -v "^got 176" "$work/pads.history" 2>/dev/null | tail -n 40 | sed 's/^/    /' >&2
   return 1
