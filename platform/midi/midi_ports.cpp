@@ -178,6 +178,20 @@ void ClosePorts(int index) {
   input.in = nullptr;
 }
 
+// The number of the port of that name in the new port's own list, made now.
+// A port is opened by its number, and the lists of the look may no longer
+// hold the same ports at the same numbers: the board's own lights, listed
+// among the inputs' sources, are closed and made during the look, and a
+// controller's ports come and go. -1 when it is not there.
+template <typename Port>
+int NumberNow(Port* port, const std::string& name) {
+  const std::vector<std::string> names = PortNames(port);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 // The input's device's own output (its lights), when the system offers one.
 void OpenLights(int index, const std::vector<std::string>& outputs) {
   Input& input = inputs[index];
@@ -185,7 +199,9 @@ void OpenLights(int index, const std::vector<std::string>& outputs) {
   if (outPort < 0) return;
   input.out = MakeMidiOut(ports.api, kClientName);
   try {
-    if (input.out != nullptr) input.out->openPort(static_cast<unsigned>(outPort), "lights");
+    const int number =
+        input.out != nullptr ? NumberNow(input.out, outputs[static_cast<std::size_t>(outPort)]) : -1;
+    if (number >= 0) input.out->openPort(static_cast<unsigned>(number), "lights");
   } catch (const RtMidiError&) {
   }
   if (input.out != nullptr && !input.out->isPortOpen()) {
@@ -194,14 +210,15 @@ void OpenLights(int index, const std::vector<std::string>& outputs) {
   }
 }
 
-void OpenPorts(int index, int inPort, const std::vector<std::string>& outputs) {
+void OpenPorts(int index, const std::string& port, const std::vector<std::string>& outputs) {
   Input& input = inputs[index];
   input.in = MakeMidiIn(ports.api, kClientName);
   if (input.in == nullptr) return;
   try {
     input.in->ignoreTypes(true, true, true);
     input.in->setCallback(Received, reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
-    input.in->openPort(static_cast<unsigned>(inPort), "in");
+    const int number = NumberNow(input.in, port);
+    if (number >= 0) input.in->openPort(static_cast<unsigned>(number), "in");
   } catch (const RtMidiError&) {
     ClosePorts(index);
     return;
@@ -322,7 +339,7 @@ void Refresh(const std::vector<std::string>& wanted, bool changed, int system) {
     input.name = name;
     if (input.in != nullptr && input.out != nullptr && LightsLost(input, outs)) CloseLights(i);
     if (input.in == nullptr && found >= 0) {
-      OpenPorts(i, found, outs);
+      OpenPorts(i, ins[static_cast<std::size_t>(found)], outs);
     } else if (input.in != nullptr && input.out == nullptr) {
       // Its lights offered only after its input (a device's ports may
       // appear one at a time): joined now, and lit anew as a new opening.
