@@ -199,8 +199,9 @@ void OpenLights(int index, const std::vector<std::string>& outputs) {
   if (outPort < 0) return;
   input.out = MakeMidiOut(ports.api, kClientName);
   try {
-    const int number =
-        input.out != nullptr ? NumberNow(input.out, outputs[static_cast<std::size_t>(outPort)]) : -1;
+    const int number = input.out != nullptr
+                           ? NumberNow(input.out, outputs[static_cast<std::size_t>(outPort)])
+                           : -1;
     if (number >= 0) input.out->openPort(static_cast<unsigned>(number), "lights");
   } catch (const RtMidiError&) {
   }
